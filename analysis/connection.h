@@ -1,0 +1,60 @@
+#pragma once
+// The database connection layer over the ODBC C API: a connection and a forward-only, read-only
+// record set. Every failure raises DbError whose what() is the driver manager's or the driver's
+// diagnostic text. Text crosses ODBC in the ANSI code page and is UTF-8 on this side.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+class DbError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void SetMode(int mode);  // 3: read and write
+    void Open(const std::string& connectString, const std::string& user,
+              const std::string& password);
+    bool IsOpen() const;
+    // Name and value of every property; "Current Catalog" among them.
+    std::vector<std::pair<std::string, std::string>> Properties();
+    // Runs a statement; RecordsAffected receives the count of rows it changed.
+    void Execute(const std::string& sql, int32_t& RecordsAffected);
+    void Close() noexcept;
+
+    struct Impl;
+    Impl& impl();
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    std::string Source;
+    Connection* ActiveConnection = nullptr;
+
+    void Open();  // forward-only, read-only
+    bool EOF_() const;
+    std::string FieldValue(int16_t index) const;  // of the current row, as text
+    int32_t DefinedSize(int16_t index) const;     // declared width in characters
+    void Close() noexcept;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The DBF engine under the ODBC driver: a folder of dBASE tables and the SQL dialect the program
+// sends. Text is passed through as bytes (the tables and the statements are both Windows-1251).
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbf {
+
+// sqlstate: "42000" syntax, "42S02" unknown table, "42S22" unknown column, "22007" bad date,
+// "HY000" general (corrupt file, table in use, I/O), "25000" write on a read-only connection.
+class Error : public std::runtime_error {
+public:
+    Error(std::string sqlstate, const std::string& message)
+        : std::runtime_error(message), sqlstate_(std::move(sqlstate)) {}
+    const std::string& sqlstate() const { return sqlstate_; }
+
+private:
+    std::string sqlstate_;
+};
+
+struct ColumnInfo {
+    std::string name;  // as in the field descriptor, upper case
+    char type = 'C';   // 'C', 'N', 'F', 'D', 'L', or the descriptor's letter for others
+    int width = 0;     // declared width in characters
+    int decimals = 0;
+};
+
+struct Cell {
+    bool null = false;  // blank date or number
+    std::string text;   // C: as stored, trailing spaces kept; N/F: the number's text, trimmed;
+                        // D: YYYY-MM-DD; L: "T"/"F"; COUNT(*): decimal
+};
+
+struct ResultSet {
+    std::vector<ColumnInfo> columns;
+    std::vector<std::vector<Cell>> rows;
+};
+
+struct StatementResult {
+    bool isQuery = false;     // SELECT: rows holds the result
+    ResultSet rows;
+    int64_t rowsAffected = 0; // DELETE: records marked deleted
+};
+
+class Database {
+public:
+    // Raises Error("08001", ...) naming the folder when it is missing or unreadable.
+    explicit Database(std::string directory);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    StatementResult Execute(std::string_view sql, bool readOnly = false);
+
+    std::vector<std::string> TableNames() const;  // file names without ".DBF", as on disk
+    std::vector<ColumnInfo> Columns(std::string_view table) const;
+    const std::string& Directory() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace dbf

@@ -1,0 +1,8 @@
+#pragma once
+// UTF-8 inside, the ANSI code page (Windows-1251) at the boundaries: files, ODBC, the mutex name.
+#include <string>
+#include <string_view>
+
+// Characters without a place in the code page become '?'; invalid bytes never crash.
+std::string Utf8ToAnsi(std::string_view utf8);
+std::string AnsiToUtf8(std::string_view ansi);

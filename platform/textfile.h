@@ -1,0 +1,22 @@
+#pragma once
+// The program's text files on disk: Windows-1251, lines ending in CR LF; read back, CR LF or a
+// lone CR (and a lone LF) ends a line. Failures raise TextFileError carrying the description.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class TextFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+bool FileExists(const std::string& path);
+// The lines of the file in UTF-8, without their line ends.
+std::vector<std::string> ReadTextLines(const std::string& path);
+// Replaces the file with these lines, each followed by CR LF, through a temporary file beside it
+// renamed over the old one: a failed write leaves the old file as it was.
+void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines);
+// Appends UTF-8 text converted to the code page, as it stands (the caller puts in the CR LF).
+void AppendText(const std::string& path, const std::string& utf8);
+// Creates the file or cuts it to zero length.
+void TruncateFile(const std::string& path);
