@@ -8,6 +8,7 @@
 //   StartWork                                                      analysis/start_work.cpp
 //   DbfClear                                                       cleaning/dbf_clear.cpp
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,11 @@ public:
     bool AnalysisActive = false;
     bool CleaningActive = false;
     std::string SettingsFile;  // the file Startup used
+
+    // Batch runs only: asked between two statements of the cleaning; true stops the run there,
+    // and SkippedPhases then names the phases that did not run.
+    std::function<bool()> StopRequested;
+    std::vector<std::string> SkippedPhases;
 
 private:
     Controls& ui_;

@@ -1,0 +1,4 @@
+// Placeholder until the analysis run lands.
+#include "analysis/session.h"
+
+void Session::StartWork() {}
