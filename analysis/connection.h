@@ -10,12 +10,15 @@
 #include <vector>
 
 class DbError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
+// The description of a call on a connection or record set that is not open.
+inline constexpr char kObjectClosedText[] = "Операция не допускается, если объект закрыт.";
+
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -34,12 +37,12 @@ public:
     struct Impl;
     Impl& impl();
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
 class Recordset {
-public:
+  public:
     Recordset();
     ~Recordset();
     Recordset(const Recordset&) = delete;
@@ -48,13 +51,16 @@ public:
     std::string Source;
     Connection* ActiveConnection = nullptr;
 
-    void Open();  // forward-only, read-only
+    // Forward-only, read-only. Only the first row is read; the statement is finished when Open
+    // returns, so the record set keeps no ODBC handle.
+    void Open();
     bool EOF_() const;
+    int16_t FieldCount() const;
     std::string FieldValue(int16_t index) const;  // of the current row, as text
     int32_t DefinedSize(int16_t index) const;     // declared width in characters
     void Close() noexcept;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
