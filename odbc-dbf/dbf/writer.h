@@ -2,7 +2,9 @@
 // Writes a dBASE III table (version 0x03, language driver 0xC9) from plain values: used by the
 // demo base generator and by the tests to build bases shaped like a real one.
 #include <cstdint>
+#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dbf {
@@ -19,8 +21,34 @@ struct RecordSpec {
     bool deleted = false;
 };
 
+struct TableDate {
+    int year = 1900;
+    int month = 1;
+    int day = 1;
+};
+
 // Raises std::runtime_error naming the file when it cannot be written.
 void WriteTable(const std::string& path, const std::vector<FieldSpec>& fields,
                 const std::vector<RecordSpec>& records);
+// The same with a given last-update date in the header (the one above stamps today), so that
+// generated files are the same bytes on every run.
+void WriteTable(const std::string& path, const std::vector<FieldSpec>& fields,
+                const std::vector<RecordSpec>& records, const TableDate& lastUpdate);
+
+// Streams records to a new table file, for tables too large to hold as RecordSpecs; Finish()
+// writes the record count and the end mark. Same errors as WriteTable.
+class TableWriter {
+  public:
+    TableWriter(std::string path, std::vector<FieldSpec> fields, const TableDate& lastUpdate);
+    void Add(const std::vector<std::string_view>& values, bool deleted = false);
+    void Finish();
+
+  private:
+    std::string path_;
+    std::vector<FieldSpec> fields_;
+    std::ofstream out_;
+    std::string record_;
+    uint32_t count_ = 0;
+};
 
 }  // namespace dbf

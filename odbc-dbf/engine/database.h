@@ -8,19 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "odbc-dbf/dbf/error.h"
+
 namespace dbf {
-
-// sqlstate: "42000" syntax, "42S02" unknown table, "42S22" unknown column, "22007" bad date,
-// "HY000" general (corrupt file, table in use, I/O), "25000" write on a read-only connection.
-class Error : public std::runtime_error {
-public:
-    Error(std::string sqlstate, const std::string& message)
-        : std::runtime_error(message), sqlstate_(std::move(sqlstate)) {}
-    const std::string& sqlstate() const { return sqlstate_; }
-
-private:
-    std::string sqlstate_;
-};
 
 struct ColumnInfo {
     std::string name;  // as in the field descriptor, upper case
@@ -41,13 +31,13 @@ struct ResultSet {
 };
 
 struct StatementResult {
-    bool isQuery = false;     // SELECT: rows holds the result
+    bool isQuery = false;  // SELECT: rows holds the result
     ResultSet rows;
-    int64_t rowsAffected = 0; // DELETE: records marked deleted
+    int64_t rowsAffected = 0;  // DELETE: records marked deleted
 };
 
 class Database {
-public:
+  public:
     // Raises Error("08001", ...) naming the folder when it is missing or unreadable.
     explicit Database(std::string directory);
     ~Database();
@@ -60,7 +50,7 @@ public:
     std::vector<ColumnInfo> Columns(std::string_view table) const;
     const std::string& Directory() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

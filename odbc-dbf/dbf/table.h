@@ -1,0 +1,63 @@
+#pragma once
+// One dBASE III table file: the header and field descriptors, validated on open, and record access
+// through a bounded read buffer (the file is never held in memory whole). Writing is limited to
+// marking records deleted, which is all the engine's DELETE does.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "odbc-dbf/dbf/file.h"
+
+namespace dbf {
+
+struct Field {
+    std::string name;  // upper case, as in the descriptor
+    char type = 'C';
+    int width = 0;
+    int decimals = 0;
+    uint32_t offset = 0;  // within the record; byte 0 is the deletion flag
+};
+
+class Table {
+  public:
+    enum class Access { Read, Write };
+
+    // Opens and validates the file; `name` is how messages name the table. Access::Write takes an
+    // exclusive advisory lock for the life of the object ("table X is in use" when held elsewhere).
+    Table(const std::string& path, const std::string& name, Access access);
+
+    const std::string& Name() const { return name_; }
+    const std::vector<Field>& Fields() const { return fields_; }
+    int FieldIndex(std::string_view name) const;  // case-insensitive; -1 when absent
+    uint32_t RecordCount() const { return recordCount_; }
+    uint32_t RecordLength() const { return recordLength_; }
+    uint8_t Version() const { return version_; }
+
+    // Calls visit(recno, record) for every record not marked deleted, in file order, until visit
+    // returns false. The record pointer is valid during the call only.
+    void Scan(const std::function<bool(uint32_t, const char*)>& visit) const;
+    // One record, deletion flag included, into `out` (RecordLength() bytes).
+    void Read(uint32_t recno, std::string& out) const;
+
+    // Marks the records (ascending, distinct) deleted, stamps today's date in the header and syncs
+    // the file to disk. Needs Access::Write.
+    void MarkDeleted(const std::vector<uint32_t>& recnos);
+
+  private:
+    uint64_t RecordOffset(uint32_t recno) const {
+        return headerLength_ + static_cast<uint64_t>(recno) * recordLength_;
+    }
+
+    std::string name_;
+    File file_;
+    bool writable_ = false;
+    uint8_t version_ = 0;
+    uint32_t recordCount_ = 0;
+    uint32_t headerLength_ = 0;
+    uint32_t recordLength_ = 0;
+    std::vector<Field> fields_;
+};
+
+}  // namespace dbf

@@ -1,0 +1,84 @@
+#include "odbc-dbf/engine/catalog.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "odbc-dbf/dbf/error.h"
+
+namespace dbf::engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasDbfExtension(std::string_view s) {
+    return s.size() > 4 && EqualsNoCase(s.substr(s.size() - 4), ".dbf");
+}
+
+}  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
+Catalog::Catalog(std::string directory) : directory_(std::move(directory)) {
+    std::error_code ec;
+    if (directory_.empty() || !fs::is_directory(directory_, ec))
+        throw Error("08001", "the folder of the tables '" + directory_ + "' does not exist");
+    fs::directory_iterator it(directory_, ec);
+    if (ec)
+        throw Error("08001", "the folder of the tables '" + directory_ +
+                                 "' cannot be read: " + ec.message());
+}
+
+std::vector<TableFile> Catalog::Tables() const {
+    std::vector<TableFile> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        std::error_code typeEc;
+        if (!HasDbfExtension(file) || !it->is_regular_file(typeEc)) continue;
+        out.push_back({it->path().string(), file, file.substr(0, file.size() - 4)});
+    }
+    if (ec)
+        throw Error("HY000", "the folder of the tables '" + directory_ +
+                                 "' cannot be read: " + ec.message());
+    std::sort(out.begin(), out.end(),
+              [](const TableFile& a, const TableFile& b) { return a.fileName < b.fileName; });
+    return out;
+}
+
+TableFile Catalog::Resolve(std::string_view written) const {
+    const std::string wanted =
+        HasDbfExtension(written) ? std::string(written) : std::string(written) + ".dbf";
+    std::vector<TableFile> matches;
+    for (auto& t : Tables())
+        if (EqualsNoCase(t.fileName, wanted)) matches.push_back(std::move(t));
+    if (matches.empty())
+        throw Error("42S02", "unknown table " + std::string(written) + ": no file " + wanted +
+                                 " in " + directory_);
+    if (matches.size() > 1) {
+        for (auto& m : matches)
+            if (m.fileName == wanted) return m;
+        throw Error("HY000", "table " + std::string(written) + " is ambiguous: " +
+                                 matches[0].fileName + " and " + matches[1].fileName);
+    }
+    return matches[0];
+}
+
+}  // namespace dbf::engine

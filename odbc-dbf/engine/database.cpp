@@ -1,0 +1,45 @@
+#include "odbc-dbf/engine/database.h"
+
+#include "odbc-dbf/engine/catalog.h"
+#include "odbc-dbf/engine/executor.h"
+#include "odbc-dbf/engine/planner.h"
+#include "odbc-dbf/sql/parser.h"
+
+namespace dbf {
+
+struct Database::Impl {
+    explicit Impl(std::string directory) : catalog(std::move(directory)) {}
+    engine::Catalog catalog;
+};
+
+Database::Database(std::string directory) : impl_(std::make_unique<Impl>(std::move(directory))) {}
+
+Database::~Database() = default;
+
+StatementResult Database::Execute(std::string_view sql, bool readOnly) {
+    const sql::Statement statement = sql::Parse(sql);
+    if (readOnly && statement.kind == sql::Statement::Kind::Delete)
+        throw Error("25000", "the connection is read-only: DELETE is not allowed");
+    engine::Plan plan = engine::MakePlan(statement, impl_->catalog);
+    return engine::Run(plan);
+}
+
+std::vector<std::string> Database::TableNames() const {
+    std::vector<std::string> names;
+    for (const auto& t : impl_->catalog.Tables()) names.push_back(t.name);
+    return names;
+}
+
+std::vector<ColumnInfo> Database::Columns(std::string_view table) const {
+    const engine::TableFile file = impl_->catalog.Resolve(table);
+    const Table t(file.path, file.fileName, Table::Access::Read);
+    std::vector<ColumnInfo> out;
+    for (const auto& f : t.Fields()) out.push_back({f.name, f.type, f.width, f.decimals});
+    return out;
+}
+
+const std::string& Database::Directory() const {
+    return impl_->catalog.Directory();
+}
+
+}  // namespace dbf

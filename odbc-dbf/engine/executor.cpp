@@ -1,0 +1,262 @@
+#include "odbc-dbf/engine/executor.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "odbc-dbf/dbf/value.h"
+#include "odbc-dbf/engine/hash_join.h"
+
+namespace dbf::engine {
+
+namespace {
+
+using Pair = std::pair<uint32_t, uint32_t>;  // record numbers in table 0 and table 1
+
+bool Passes(const std::vector<const BoundExpr*>& terms, const char* const* records) {
+    for (const BoundExpr* t : terms)
+        if (Evaluate(*t, records) != Tri::True) return false;
+    return true;
+}
+
+bool PassesFilters(const PlannedTable& t, int index, const char* record) {
+    const char* records[2] = {nullptr, nullptr};
+    records[index] = record;
+    return Passes(t.filters, records);
+}
+
+// Scans one table with its filters.
+void ScanFiltered(const Plan& plan, int index,
+                  const std::function<bool(uint32_t, const char*)>& visit) {
+    const PlannedTable& t = plan.tables[index];
+    t.table->Scan([&](uint32_t recno, const char* rec) {
+        if (!PassesFilters(t, index, rec)) return true;
+        return visit(recno, rec);
+    });
+}
+
+class RowBuilder {
+  public:
+    explicit RowBuilder(Plan& plan) : plan_(plan) {}
+
+    void Add(const char* const* records, ResultSet& out) const {
+        std::vector<Cell> row;
+        row.reserve(plan_.projection.size());
+        for (const auto& p : plan_.projection)
+            row.push_back(
+                MakeCell(plan_.tables[p.table].table->Fields()[p.field], records[p.table]));
+        out.rows.push_back(std::move(row));
+    }
+
+    bool CountsOnly() const {
+        return !plan_.projection.empty() && plan_.projection.front().countStar;
+    }
+
+  private:
+    Plan& plan_;
+};
+
+// Both tables' records of each pair, read back by number (used for residual terms and output).
+class PairReader {
+  public:
+    explicit PairReader(const Plan& plan) : plan_(plan) {}
+    const char* const* Read(const Pair& p) {
+        plan_.tables[0].table->Read(p.first, buf_[0]);
+        plan_.tables[1].table->Read(p.second, buf_[1]);
+        recs_[0] = buf_[0].data();
+        recs_[1] = buf_[1].data();
+        return recs_;
+    }
+
+  private:
+    const Plan& plan_;
+    std::string buf_[2];
+    const char* recs_[2] = {nullptr, nullptr};
+};
+
+std::vector<Pair> HashJoin(const Plan& plan, std::vector<bool>* directMarks) {
+    const auto& [col0, col1] = *plan.joinKey;
+    const size_t stride = KeyColumn::StrideFor(col0, col1);
+    KeyColumn keys0(col0, stride), keys1(col1, stride);
+    ScanFiltered(plan, 0, [&](uint32_t r, const char* rec) { return keys0.Add(r, rec), true; });
+    ScanFiltered(plan, 1, [&](uint32_t r, const char* rec) { return keys1.Add(r, rec), true; });
+
+    const bool buildOn0 = keys0.Size() <= keys1.Size();
+    const KeyColumn& build = buildOn0 ? keys0 : keys1;
+    const KeyColumn& probe = buildOn0 ? keys1 : keys0;
+    const KeyIndex index(build);
+    std::vector<Pair> pairs;
+    if (directMarks) {
+        // A DELETE with nothing left to test: mark each matching target record once.
+        const bool targetIsBuild = (plan.target == 0) == buildOn0;
+        for (size_t i = 0; i < probe.Size(); ++i) {
+            if (targetIsBuild)
+                index.ForEachMatch(probe.Key(i),
+                                   [&](size_t e) { (*directMarks)[build.Recno(e)] = true; });
+            else if (index.Contains(probe.Key(i)))
+                (*directMarks)[probe.Recno(i)] = true;
+        }
+        return pairs;
+    }
+    for (size_t i = 0; i < probe.Size(); ++i) {
+        index.ForEachMatch(probe.Key(i), [&](size_t e) {
+            pairs.emplace_back(buildOn0 ? build.Recno(e) : probe.Recno(i),
+                               buildOn0 ? probe.Recno(i) : build.Recno(e));
+        });
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+// Without an equality between the tables: every filtered pair, in file order of both.
+void NestedLoop(const Plan& plan,
+                const std::function<bool(const Pair&, const char* const*)>& visit) {
+    std::vector<uint32_t> recnos1;
+    std::string records1;
+    const uint32_t len1 = plan.tables[1].table->RecordLength();
+    ScanFiltered(plan, 1, [&](uint32_t r, const char* rec) {
+        recnos1.push_back(r);
+        records1.append(rec, len1);
+        return true;
+    });
+    ScanFiltered(plan, 0, [&](uint32_t r0, const char* rec0) {
+        for (size_t i = 0; i < recnos1.size(); ++i) {
+            const char* recs[2] = {rec0, records1.data() + i * len1};
+            if (!Passes(plan.residual, recs)) continue;
+            if (!visit({r0, recnos1[i]}, recs)) return false;
+        }
+        return true;
+    });
+}
+
+StatementResult Finish(Plan& plan, std::vector<uint32_t>& marks) {
+    StatementResult result;
+    std::sort(marks.begin(), marks.end());
+    marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
+    plan.tables[plan.target].table->MarkDeleted(marks);
+    result.rowsAffected = static_cast<int64_t>(marks.size());
+    return result;
+}
+
+StatementResult RunSingle(Plan& plan) {
+    StatementResult result;
+    if (plan.kind == sql::Statement::Kind::Delete) {
+        std::vector<uint32_t> marks;
+        if (!plan.never)
+            ScanFiltered(plan, 0,
+                         [&](uint32_t r, const char*) { return marks.push_back(r), true; });
+        return Finish(plan, marks);
+    }
+    result.isQuery = true;
+    result.rows.columns = plan.columns;
+    const RowBuilder rows(plan);
+    const int64_t limit = plan.top.value_or(-1);
+    if (rows.CountsOnly()) {
+        int64_t n = 0;
+        if (!plan.never) ScanFiltered(plan, 0, [&](uint32_t, const char*) { return ++n, true; });
+        if (limit != 0) result.rows.rows.push_back({Cell{false, std::to_string(n)}});
+        return result;
+    }
+    if (plan.never || limit == 0) return result;
+    ScanFiltered(plan, 0, [&](uint32_t, const char* rec) {
+        const char* recs[2] = {rec, nullptr};
+        rows.Add(recs, result.rows);
+        return limit < 0 || static_cast<int64_t>(result.rows.rows.size()) < limit;
+    });
+    return result;
+}
+
+StatementResult RunPair(Plan& plan) {
+    const bool deleting = plan.kind == sql::Statement::Kind::Delete;
+    StatementResult result;
+    result.isQuery = !deleting;
+    result.rows.columns = plan.columns;
+    const RowBuilder rows(plan);
+    const int64_t limit = plan.top.value_or(-1);
+    int64_t count = 0;
+    std::vector<uint32_t> marks;
+    // Returns false once TOP is reached.
+    auto emit = [&](const Pair& p, const char* const* recs) {
+        if (deleting) {
+            marks.push_back(plan.target == 0 ? p.first : p.second);
+        } else if (rows.CountsOnly()) {
+            ++count;
+        } else {
+            if (limit >= 0 && static_cast<int64_t>(result.rows.rows.size()) >= limit) return false;
+            rows.Add(recs, result.rows);
+        }
+        return true;
+    };
+
+    if (!plan.never) {
+        if (plan.joinKey) {
+            if (deleting && plan.residual.empty()) {
+                std::vector<bool> direct(plan.tables[plan.target].table->RecordCount(), false);
+                HashJoin(plan, &direct);
+                for (size_t r = 0; r < direct.size(); ++r)
+                    if (direct[r]) marks.push_back(static_cast<uint32_t>(r));
+            } else {
+                PairReader reader(plan);
+                for (const Pair& p : HashJoin(plan, nullptr)) {
+                    const bool needRecords =
+                        !plan.residual.empty() || (!deleting && !rows.CountsOnly());
+                    const char* const* recs = needRecords ? reader.Read(p) : nullptr;
+                    if (!plan.residual.empty() && !Passes(plan.residual, recs)) continue;
+                    if (!emit(p, recs)) break;
+                }
+            }
+        } else {
+            NestedLoop(plan, emit);
+        }
+    }
+    if (deleting) return Finish(plan, marks);
+    if (rows.CountsOnly() && limit != 0)
+        result.rows.rows.push_back({Cell{false, std::to_string(count)}});
+    return result;
+}
+
+}  // namespace
+
+Cell MakeCell(const Field& field, const char* record) {
+    const std::string_view raw(record + field.offset, static_cast<size_t>(field.width));
+    Cell c;
+    switch (field.type) {
+        case 'N':
+        case 'F': {
+            const std::string_view t = Trim(raw);
+            c.null = t.empty();
+            c.text = t;
+            break;
+        }
+        case 'D': {
+            if (Trim(raw).empty()) {
+                c.null = true;
+            } else if (DecodeDate(raw)) {
+                c.text = std::string(raw.substr(0, 4)) + "-" + std::string(raw.substr(4, 2)) + "-" +
+                         std::string(raw.substr(6, 2));
+            } else {
+                c.text = Trim(raw);  // not a date: shown as stored
+            }
+            break;
+        }
+        case 'L': {
+            const char v = raw[0];
+            if (v == 'T' || v == 't' || v == 'Y' || v == 'y')
+                c.text = "T";
+            else if (v == 'F' || v == 'f' || v == 'N' || v == 'n')
+                c.text = "F";
+            else
+                c.null = true;
+            break;
+        }
+        default:
+            c.text = raw;
+            break;
+    }
+    return c;
+}
+
+StatementResult Run(Plan& plan) {
+    return plan.tables.size() == 1 ? RunSingle(plan) : RunPair(plan);
+}
+
+}  // namespace dbf::engine

@@ -1,0 +1,15 @@
+#pragma once
+// Runs a plan: scans with the tables' filters, joins two tables by hashing the keys of the smaller
+// filtered side, then returns the rows or marks the target's records. The only write is the last
+// step, after every record to mark is known.
+#include "odbc-dbf/engine/database.h"
+#include "odbc-dbf/engine/planner.h"
+
+namespace dbf::engine {
+
+StatementResult Run(Plan& plan);
+
+// A field of a record as the driver shows it (see Cell).
+Cell MakeCell(const Field& field, const char* record);
+
+}  // namespace dbf::engine

@@ -1,0 +1,47 @@
+#pragma once
+// Turns a parsed statement into a plan: the tables opened (the DELETE target locked for writing),
+// every name bound to a field, the WHERE clause split into its AND terms, and each term placed
+// where it is cheapest: a filter of one table, the hash join's key, or a residual test on pairs.
+// Everything that can fail before the first write fails here.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "odbc-dbf/dbf/table.h"
+#include "odbc-dbf/engine/catalog.h"
+#include "odbc-dbf/engine/database.h"
+#include "odbc-dbf/engine/predicate.h"
+#include "odbc-dbf/sql/ast.h"
+
+namespace dbf::engine {
+
+struct PlannedTable {
+    TableFile file;
+    std::unique_ptr<Table> table;
+    std::string alias;                      // upper case
+    std::vector<const BoundExpr*> filters;  // terms on this table alone
+};
+
+struct Projection {
+    bool countStar = false;
+    int table = 0;
+    int field = 0;
+};
+
+struct Plan {
+    sql::Statement::Kind kind = sql::Statement::Kind::Select;
+    std::optional<int64_t> top;
+    std::vector<PlannedTable> tables;
+    int target = -1;     // DELETE: index of the table to mark
+    bool never = false;  // a constant term is not true: nothing matches
+    std::optional<std::pair<BoundColumn, BoundColumn>> joinKey;  // table 0 column, table 1 column
+    std::vector<const BoundExpr*> residual;                      // terms on both tables
+    std::vector<Projection> projection;
+    std::vector<ColumnInfo> columns;
+    std::unique_ptr<BoundExpr> where;  // owns the terms above
+};
+
+Plan MakePlan(const sql::Statement& statement, const Catalog& catalog);
+
+}  // namespace dbf::engine
