@@ -3,11 +3,11 @@
 #include <string>
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
-    virtual std::string LongDate() = 0;        // the user's long-date format
-    virtual std::string TimeText() = 0;        // hh:nn:ss with the locale's time separator
-    virtual double SecondsSinceMidnight() = 0; // local time of day
+    virtual std::string LongDate() = 0;         // the user's long-date format
+    virtual std::string TimeText() = 0;         // hh:nn:ss with the locale's time separator
+    virtual double SecondsSinceMidnight() = 0;  // local time of day
     virtual int CurrentYear() = 0;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 
 class Launcher {
-public:
+  public:
     virtual ~Launcher() = default;
     virtual void OpenInEditor(const std::string& path) = 0;
 };

@@ -6,7 +6,7 @@
 #include <vector>
 
 class TextFileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -1,0 +1,111 @@
+// The system clock in the user's locale (LC_TIME from the environment). The C library has no
+// long-date format of its own, so the long date is the day, the month's name as %B gives it after
+// a day (the genitive in Russian) and the year; a Russian locale adds " г.", as Windows writes
+// its long date there: "22 декабря 2026 г.".
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/system_services.h"
+
+namespace {
+
+class UserTimeLocale {
+  public:
+    UserTimeLocale() {
+        loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+        if (loc_ && std::strcmp(nl_langinfo_l(CODESET, loc_), "UTF-8") != 0) {
+            freelocale(loc_);  // our texts are UTF-8; a locale in another code set is not used
+            loc_ = static_cast<locale_t>(0);
+        }
+        if (!loc_)
+            loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (!loc_) loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+    }
+    ~UserTimeLocale() {
+        if (loc_) freelocale(loc_);
+    }
+    UserTimeLocale(const UserTimeLocale&) = delete;
+    UserTimeLocale& operator=(const UserTimeLocale&) = delete;
+
+    std::string Format(const char* format, const std::tm& tm) const {
+        char buffer[256];
+        const size_t n = loc_ ? strftime_l(buffer, sizeof buffer, format, &tm, loc_)
+                              : std::strftime(buffer, sizeof buffer, format, &tm);
+        return std::string(buffer, n);
+    }
+
+    // The language of the locale, for instance "ru" from "ru_RU.UTF-8".
+    std::string Language() const {
+        const char* name = loc_ ? getlocalename_l(LC_TIME, loc_) : "C";
+        std::string lang(name ? name : "C");
+        return lang.substr(0, lang.find_first_of("_.@"));
+    }
+
+    // The separator that the locale puts between hours and minutes.
+    char TimeSeparator() const {
+        std::tm tm{};
+        tm.tm_hour = 14;
+        tm.tm_min = 3;
+        tm.tm_sec = 27;
+        const std::string shown = Format("%X", tm);
+        size_t i = 0;
+        while (i < shown.size() && std::isdigit(static_cast<unsigned char>(shown[i]))) ++i;
+        if (i == 0 || i >= shown.size() || static_cast<unsigned char>(shown[i]) >= 0x80) return ':';
+        return shown[i];
+    }
+
+  private:
+    locale_t loc_ = static_cast<locale_t>(0);
+};
+
+const UserTimeLocale& Locale() {
+    static const UserTimeLocale locale;
+    return locale;
+}
+
+std::tm Now(double* fraction = nullptr) {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    localtime_r(&ts.tv_sec, &tm);
+    if (fraction) *fraction = ts.tv_nsec / 1e9;
+    return tm;
+}
+
+std::string TwoDigits(int v) {
+    return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+}
+
+class PosixClock : public Clock {
+  public:
+    std::string LongDate() override {
+        const std::tm tm = Now();
+        std::string date = Locale().Format("%-d %B %Y", tm);
+        if (Locale().Language() == "ru") date += " г.";
+        return date;
+    }
+    std::string TimeText() override {
+        const std::tm tm = Now();
+        const char sep = Locale().TimeSeparator();
+        return TwoDigits(tm.tm_hour) + sep + TwoDigits(tm.tm_min) + sep + TwoDigits(tm.tm_sec);
+    }
+    double SecondsSinceMidnight() override {
+        double fraction = 0;
+        const std::tm tm = Now(&fraction);
+        return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + fraction;
+    }
+    int CurrentYear() override { return Now().tm_year + 1900; }
+};
+
+}  // namespace
+
+Clock& SystemClock() {
+    static PosixClock clock;
+    return clock;
+}

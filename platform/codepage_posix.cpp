@@ -1,0 +1,74 @@
+// The code page conversion through iconv: one converter per direction, built on first use.
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "platform/codepage.h"
+
+namespace {
+
+constexpr char kAnsiCodePage[] = "CP1251";
+
+class Converter {
+  public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error(std::string("Преобразование ") + from + " -> " + to +
+                                     " недоступно");
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    // skip(in, left) tells how many input bytes an unconvertible sequence takes.
+    template <typename Skip>
+    std::string Run(std::string_view input, Skip skip) {
+        std::string out;
+        out.reserve(input.size() * 2);
+        char* in = const_cast<char*>(input.data());
+        size_t inLeft = input.size();
+        char buffer[1024];
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0) {
+            char* dst = buffer;
+            size_t dstLeft = sizeof buffer;
+            const size_t rc = iconv(cd_, &in, &inLeft, &dst, &dstLeft);
+            out.append(buffer, dst);
+            if (rc != static_cast<size_t>(-1)) continue;
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL (a sequence cut at the end): one '?' for it, then go on.
+            out.push_back('?');
+            const size_t n = skip(in, inLeft);
+            in += n;
+            inLeft -= n;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+        return out;
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+// Length of the UTF-8 sequence that starts at in, or 1 for a byte that starts none.
+size_t Utf8SequenceLength(const char* in, size_t left) {
+    const auto lead = static_cast<unsigned char>(in[0]);
+    size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (n > left) n = left;
+    for (size_t i = 1; i < n; ++i)
+        if ((static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) return i;
+    return n;
+}
+
+}  // namespace
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+    thread_local Converter converter(kAnsiCodePage, "UTF-8");
+    return converter.Run(utf8, Utf8SequenceLength);
+}
+
+std::string AnsiToUtf8(std::string_view ansi) {
+    thread_local Converter converter("UTF-8", kAnsiCodePage);
+    return converter.Run(ansi, [](const char*, size_t) { return size_t{1}; });
+}
