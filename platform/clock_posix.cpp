@@ -42,7 +42,7 @@ class UserTimeLocale {
 
     // The language of the locale, for instance "ru" from "ru_RU.UTF-8".
     std::string Language() const {
-        const char* name = loc_ ? getlocalename_l(LC_TIME, loc_) : "C";
+        const char* name = loc_ ? nl_langinfo_l(_NL_LOCALE_NAME(LC_TIME), loc_) : "C";
         std::string lang(name ? name : "C");
         return lang.substr(0, lang.find_first_of("_.@"));
     }
