@@ -7,7 +7,7 @@
 #include <string>
 
 class ProgressBar {
-public:
+  public:
     virtual ~ProgressBar() = default;  // a released bar hides its host
     virtual void SetMin(int32_t v) = 0;
     virtual void SetMax(int32_t v) = 0;
@@ -20,13 +20,13 @@ public:
     virtual void SetShowText(bool show) = 0;
     virtual void SetBackColor(uint32_t colour) = 0;
     virtual void SetBarColor(uint32_t colour) = 0;
-    virtual void UseHostFont() = 0;        // Font = the host's font object
-    virtual double Percent() const = 0;    // raises std::domain_error when Max equals Min
+    virtual void UseHostFont() = 0;      // Font = the host's font object
+    virtual double Percent() const = 0;  // raises std::domain_error when Max equals Min
     virtual void Draw() = 0;
 };
 
 class ProgressHost {
-public:
+  public:
     virtual ~ProgressHost() = default;
     virtual int16_t Index() const = 0;
     virtual void SetVisible(bool visible) = 0;
@@ -35,9 +35,18 @@ public:
     virtual std::unique_ptr<ProgressBar> CreateBar() = 0;
 };
 
+// Max 0 or no host: nothing. On an index that already has a bar, the new bar is released at once
+// (hiding the host), the old one stays, and nothing is raised.
 void ProgressCreate(int32_t Max, ProgressHost* Host);
 void ProgressStep(const std::string& Caption, int16_t Index, bool Restart);
 void ProgressAdvance(const std::string& Caption, int16_t Index, bool Complete, bool WithPercent);
 void ProgressRemove(int16_t Index);
 void ProgressPaint(int16_t Index);
 void ProgressFreeAll();
+
+// The bar registered for Index, or null; for looking at it, not for keeping.
+const ProgressBar* ProgressLookup(int16_t Index);
+
+// A percentage as the bars show it: 15 significant digits, no trailing zeros, the locale's
+// decimal separator ("33,3333333333333" under a comma locale).
+std::string PercentText(double value);

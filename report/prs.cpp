@@ -1,0 +1,128 @@
+#include "report/prs.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <map>
+
+namespace {
+
+using Collection = std::map<std::string, std::unique_ptr<ProgressBar>>;
+
+Collection& ProgressBars() {
+    static Collection bars;
+    return bars;
+}
+
+std::string Key(int16_t Index) {
+    return "progress" + std::to_string(Index);
+}
+
+ProgressBar* Find(int16_t Index) {
+    Collection& bars = ProgressBars();
+    auto it = bars.find(Key(Index));
+    return it == bars.end() ? nullptr : it->second.get();
+}
+
+// Caption + " " + one more than the truncated percentage + "%".
+std::string CaptionWithPercent(const std::string& Caption, double percent) {
+    return Caption + " " + std::to_string(static_cast<int64_t>(std::trunc(percent)) + 1) + "%";
+}
+
+}  // namespace
+
+std::string PercentText(double value) {
+    char buf[64];
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value + 0.0, std::chars_format::general, 15);
+    if (ec != std::errc()) return "0";
+    std::string text(buf, end);
+    const char* point = std::localeconv()->decimal_point;
+    std::string separator = point != nullptr && *point != '\0' ? point : ".";
+    if (auto dot = text.find('.'); dot != std::string::npos) text.replace(dot, 1, separator);
+    return text;
+}
+
+void ProgressCreate(int32_t Max, ProgressHost* Host) {
+    if (Max == 0 || Host == nullptr) return;
+    Host->SetVisible(true);
+    std::unique_ptr<ProgressBar> bar = Host->CreateBar();
+    bar->SetMin(0);
+    bar->SetMax(Max);
+    bar->SetShowText(true);
+    bar->SetBackColor(0x8000000Fu);                  // button face
+    bar->SetBarColor(58u | 110u << 8 | 165u << 16);  // RGB(58, 110, 165)
+    bar->UseHostFont();
+    // A host carries one bar: on a used key the new bar is released here, which hides the host,
+    // and the bar already registered stays. The runs do not handle this, so it is not raised.
+    ProgressBars().try_emplace(Key(Host->Index()), std::move(bar));
+}
+
+void ProgressStep(const std::string& Caption, int16_t Index, bool Restart) {
+    ProgressBar* bar = Find(Index);
+    if (bar == nullptr) return;
+    try {
+        if (!Restart) {
+            if (bar->Value() == std::numeric_limits<int32_t>::max()) return;
+            bar->SetValue(bar->Value() + 1);
+        } else {
+            bar->SetValue(0);
+        }
+        if (Caption.empty())
+            bar->SetText(PercentText(bar->Percent()) + "%");
+        else
+            bar->SetText(CaptionWithPercent(Caption, bar->Percent()));
+    } catch (const std::exception&) {
+        // A bar whose percentage cannot be had keeps the value it was given.
+    }
+}
+
+void ProgressAdvance(const std::string& Caption, int16_t Index, bool Complete, bool WithPercent) {
+    ProgressBar* bar = Find(Index);
+    if (bar == nullptr) return;
+    try {
+        if (!Complete) {
+            // In 64 bits: the result lies between Value and Max, the difference may not.
+            int64_t value = bar->Value();
+            bar->SetValue(static_cast<int32_t>(value + (int64_t(bar->Max()) - value) / 50));
+        } else {
+            bar->SetValue(bar->Max());
+        }
+        if (!Caption.empty())
+            bar->SetText(WithPercent ? CaptionWithPercent(Caption, bar->Percent()) : Caption);
+        else if (WithPercent)
+            bar->SetText(PercentText(bar->Percent()) + "%");
+    } catch (const std::exception&) {
+    }
+}
+
+void ProgressRemove(int16_t Index) {
+    try {
+        ProgressStep("", Index, true);
+        Collection& bars = ProgressBars();
+        auto node = bars.extract(Key(Index));
+        // node goes out of scope here, after the collection no longer holds it.
+    } catch (const std::exception&) {
+    }
+}
+
+void ProgressPaint(int16_t Index) {
+    try {
+        if (ProgressBar* bar = Find(Index)) bar->Draw();
+    } catch (const std::exception&) {
+    }
+}
+
+void ProgressFreeAll() {
+    try {
+        Collection old;
+        old.swap(ProgressBars());
+    } catch (const std::exception&) {
+    }
+}
+
+const ProgressBar* ProgressLookup(int16_t Index) {
+    return Find(Index);
+}
