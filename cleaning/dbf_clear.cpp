@@ -1,4 +1,317 @@
-// Placeholder until the cleaning run lands.
-#include "analysis/session.h"
+// The cleaning run: one DELETE per table, in an order that keeps the journal until last, since
+// the document and movement statements find old documents by joining with it. No failure stops
+// the run: a step that fails is skipped and its description shown in the statement's status line.
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
 
-void Session::DbfClear() {}
+#include "analysis/connection.h"
+#include "analysis/servise.h"
+#include "analysis/session.h"
+#include "cleaning/cutoff_date.h"
+#include "cleaning/elapsed.h"
+#include "cleaning/statements.h"
+#include "cleaning/status_line.h"
+#include "platform/clock.h"
+#include "report/prs.h"
+
+namespace {
+
+const std::string kTab = "\t";
+
+// The phases a stopped batch run names as not run, in run order.
+enum class Phase {
+    Documents,
+    DocumentsDone,
+    KeptKinds,
+    Registers,
+    Journal,
+    SystemTables,
+    Completion
+};
+
+const char* PhaseName(Phase p) {
+    switch (p) {
+        case Phase::Documents:
+            return "таблицы документов";
+        case Phase::DocumentsDone:
+            return "итог чистки документов";
+        case Phase::KeptKinds:
+            return "условие сохраняемых видов документов";
+        case Phase::Registers:
+            return "регистры";
+        case Phase::Journal:
+            return "журнал документов";
+        case Phase::SystemTables:
+            return "системные таблицы";
+        case Phase::Completion:
+            return "завершение";
+    }
+    return "";
+}
+
+class ActiveFlag {
+  public:
+    explicit ActiveFlag(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~ActiveFlag() { flag_ = before_; }
+    ActiveFlag(const ActiveFlag&) = delete;
+    ActiveFlag& operator=(const ActiveFlag&) = delete;
+
+  private:
+    bool& flag_;
+    bool before_;
+};
+
+class CleaningRun {
+  public:
+    explicit CleaningRun(Session& s) : s_(s), ui_(s.ui()) {}
+
+    void Run() {
+        Start();
+        if (!DateUsable()) {
+            Status("Неверная дата в настройках: " + s_.CutoffDate, "!!! ");
+            Completion();
+            return;
+        }
+        if (Stop(Phase::Documents) || !Documents()) return;
+        if (Stop(Phase::DocumentsDone)) return;
+        DocumentsDone();
+        if (Stop(Phase::KeptKinds)) return;
+        KeptKinds();
+        bool registers = false;
+        Step([&] { registers = ui_.ClearRegistryTicked(); });
+        registers_ = registers;
+        if (Stop(Phase::Registers)) return;
+        if (registers && !Registers()) return;
+        if (Stop(Phase::Journal) || !Journal()) return;
+        if (Stop(Phase::SystemTables) || !SystemTables()) return;
+        Completion();
+    }
+
+  private:
+    // Runs one step; a failure becomes the current error and the run goes on.
+    template <class F>
+    void Step(F&& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            error_ = e.what();
+        } catch (...) {
+            error_ = "Неизвестная ошибка";
+        }
+    }
+
+    void Progress(const std::string& caption, bool complete = false) {
+        Step([&] { ProgressAdvance(caption, 0, complete, false); });
+        if (!complete) Step([&] { ui_.DoEvents(); });
+    }
+
+    void Status(const std::string& message, const std::string& mark) {
+        Step([&] { s_.ShowStatus(message, mark); });
+    }
+
+    // The status line of the statement just sent; the mark only when it deleted nothing.
+    void StatementStatus(const std::string& table, const std::string& mark) {
+        Status(cleaning::StatusLine(table, s_.RecordsAffected, error_),
+               s_.RecordsAffected > 0 ? "" : mark);
+    }
+
+    // Builds and sends one statement. A statement that cannot be built (a table name unfit for
+    // SQL) is not sent; a failed one counts 0 records, never the previous statement's count.
+    void Send(const std::function<std::string()>& build) {
+        error_.clear();
+        s_.RecordsAffected = 0;
+        Step([&] {
+            std::string sql = build();
+            s_.Sql = std::move(sql);
+            if (!s_.Conn) throw DbError(kObjectClosedText);
+            s_.Conn->Execute(s_.Sql, s_.RecordsAffected);
+        });
+        if (!error_.empty()) s_.RecordsAffected = 0;
+    }
+
+    // Asked before each phase and each statement: true when a batch run wants to stop here, with
+    // the phase at hand and the ones after it recorded as not run.
+    bool Stop(Phase at) {
+        bool stop = false;
+        Step([&] { stop = s_.StopRequested && s_.StopRequested(); });
+        if (!stop) return false;
+        for (int p = static_cast<int>(at); p <= static_cast<int>(Phase::Completion); ++p) {
+            const auto phase = static_cast<Phase>(p);
+            if (phase == Phase::Registers) {
+                bool ticked = registers_.value_or(false);
+                if (!registers_) Step([&] { ticked = ui_.ClearRegistryTicked(); });
+                if (!ticked) continue;
+            }
+            s_.SkippedPhases.push_back(PhaseName(phase));
+        }
+        return true;
+    }
+
+    std::string Field(CheckList list, int i, int16_t n, bool keepSpaces) {
+        return GetField(ui_.ListText(list, i), n, kTab, keepSpaces);
+    }
+
+    void Start() {
+        Step([] { ProgressRemove(0); });
+        Step([&] { ProgressCreate(100, ui_.PicProgress(0)); });
+        Progress("Чистка документов ");
+        Step([&] { s_.StartTime = static_cast<float>(CurrentClock().SecondsSinceMidnight()); });
+        Status("Чистим:   " + kTab + "(удалено записей)", "");
+    }
+
+    // Without a connection nothing can reach the base and every statement fails with the
+    // connection's own description, which is what tells the user that no analysis was run; the
+    // date (then not yet read from the settings) is checked only when statements would be sent.
+    bool DateUsable() {
+        bool open = false;
+        Step([&] { open = s_.Conn && s_.Conn->IsOpen(); });
+        error_.clear();
+        return !open || cleaning::IsCalendarDate(s_.CutoffDate);
+    }
+
+    bool Documents() {
+        int n = 0;
+        Step([&] { n = ui_.ListCount(CheckList::Documents); });
+        for (int i = 0; i < n; ++i) {
+            error_.clear();
+            std::string H;
+            bool wanted = false;
+            Step([&] {
+                if (Field(CheckList::Documents, i, 2, false).empty()) return;
+                H = Field(CheckList::Documents, i, 1, false);
+                wanted = H.starts_with("DH") && !ui_.ListSelected(CheckList::Documents, i);
+            });
+            if (!wanted) continue;
+
+            if (Stop(Phase::Documents)) return false;
+            Progress("Чистка шапки документа: " + H);
+            Send([&] { return cleaning::HeaderStatement(H, s_.CutoffDate); });
+            StatementStatus(H, "!");
+
+            const std::string T = cleaning::LinesTableOf(H);
+            if (Stop(Phase::Documents)) return false;
+            Progress("Чистка строк документа: " + T);
+            Send([&] { return cleaning::LinesStatement(T, s_.CutoffDate); });
+            if (s_.RecordsAffected > 0) StatementStatus(T, "");
+        }
+        return true;
+    }
+
+    void DocumentsDone() {
+        Progress("Чистим системные таблицы");
+        Status("Очищены таблицы документов", "");
+        Status("", "");
+        Status("Чистим системные таблицы", "");
+        Status("", "");
+    }
+
+    void KeptKinds() {
+        int n = 0;
+        Step([&] { n = ui_.ListCount(CheckList::Documents); });
+        for (int i = 0; i < n; ++i) {
+            Step([&] {
+                const std::string name = Field(CheckList::Documents, i, 1, false);
+                if (name.starts_with("DH") && ui_.ListSelected(CheckList::Documents, i))
+                    kept_ += cleaning::KeptTerm(Field(CheckList::Documents, i, 2, true));
+            });
+        }
+    }
+
+    std::string TableName(size_t d) {
+        std::string name;
+        Step([&] { name = s_.Tables.at(d).Name; });
+        return name;
+    }
+
+    bool Registers() {
+        Status("", "");
+        const size_t totals = s_.Tables.size();
+        for (size_t d = 0; d < totals; ++d) {
+            error_.clear();
+            const std::string G = TableName(d);
+            if (!G.starts_with("RG")) continue;
+            if (Stop(Phase::Registers)) return false;
+            Progress("Чистка регистра итогов " + G);
+            Send([&] { return cleaning::TotalsStatement(G, s_.CutoffDate); });
+            if (s_.RecordsAffected > 0) StatementStatus(G, "");
+        }
+        Status("", "");
+        Status("Очищены итоги регистров до " + s_.CutoffDate, "");
+        Status("", "");
+
+        const size_t movements = s_.Tables.size();
+        for (size_t d = 0; d < movements; ++d) {
+            error_.clear();
+            const std::string A = TableName(d);
+            if (!A.starts_with("RA")) continue;
+            if (Stop(Phase::Registers)) return false;
+            Progress("Чистка регистра движений " + A);
+            Send([&] { return cleaning::MovementsStatement(A, kept_, s_.CutoffDate); });
+            StatementStatus(A, "!!! ");
+        }
+        Status("", "");
+        Status("Очищены движения регистров", "");
+        Status("", "");
+        Progress("Очищены регистры");
+        return true;
+    }
+
+    bool Journal() {
+        Progress("Чистка журнала ");
+        Send([&] { return cleaning::JournalStatement(kept_, s_.CutoffDate); });
+        StatementStatus(cleaning::kJournalTable, "!!! ");
+        return true;
+    }
+
+    bool SystemTables() {
+        Progress("Системные таблицы...");
+        int n = 0;
+        Step([&] { n = ui_.ListCount(CheckList::SystemTables); });
+        for (int i = 0; i < n; ++i) {
+            error_.clear();
+            std::string S;
+            bool wanted = false;
+            Step([&] {
+                if (ui_.ListSelected(CheckList::SystemTables, i)) return;
+                S = Field(CheckList::SystemTables, i, 1, false);
+                wanted = true;
+            });
+            if (!wanted) continue;
+            if (Stop(Phase::SystemTables)) return false;
+            Progress("Системные таблицы...");
+            const auto statement = cleaning::SystemTableStatement(S, s_.CutoffDate);
+            if (!statement) continue;
+            Send([&] { return *statement; });
+            StatementStatus(S, "!!! ");
+        }
+        return true;
+    }
+
+    void Completion() {
+        Progress("Очистка закончена!", true);
+        error_.clear();
+        std::string line;
+        Step([&] {
+            const auto now = static_cast<float>(CurrentClock().SecondsSinceMidnight());
+            line = "Очистка закончена! Времени затрачено: " +
+                   FormatDuration(cleaning::ElapsedSeconds(s_.StartTime, now));
+        });
+        if (error_.empty()) Status(line, "");
+    }
+
+    Session& s_;
+    Controls& ui_;
+    std::string error_;              // the run's current error
+    std::string kept_;               // KeptClause
+    std::optional<bool> registers_;  // the check box, once read
+};
+
+}  // namespace
+
+void Session::DbfClear() {
+    ActiveFlag active(CleaningActive);
+    SkippedPhases.clear();
+    CleaningRun(*this).Run();
+}

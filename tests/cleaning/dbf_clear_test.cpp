@@ -1,0 +1,323 @@
+// The cleaning run on a small base through the real driver manager and the project's driver:
+// its status lines and report, and what it refuses to send.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/connection.h"
+#include "analysis/plain_controls.h"
+#include "analysis/session.h"
+#include "platform/app_dir.h"
+#include "platform/clock.h"
+#include "platform/textfile.h"
+#include "tests/cleaning/sample_base.h"
+#include "tests/support/dbf_marks.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/temp_odbc.h"
+
+namespace {
+
+const std::string kNoConnection = kObjectClosedText;
+const char kDsn[] = "KelvarnostCleaning";
+
+// A clock that stands still until a test moves it.
+class FixedClock : public Clock {
+  public:
+    double now = 1000;
+    std::string LongDate() override { return "1 июня 2005 г."; }
+    std::string TimeText() override { return "12:00:00"; }
+    double SecondsSinceMidnight() override { return now; }
+    int CurrentYear() override { return 2005; }
+};
+
+DDTable Table(const std::string& name) {
+    DDTable t;
+    t.Name = name;
+    return t;
+}
+
+std::string Line(const std::string& table, int count, const std::string& error = "") {
+    return table + "          \t (" + std::to_string(count) + ")\t" + error;
+}
+
+class CleaningRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetClock(&clock);
+        SetApplicationDirectory(app.Path());
+        WriteTextLinesAtomic(
+            app.File("Kelvarnost.ini"),
+            {"[Параметры]", "DSN=" + std::string(kDsn), "Дата=" + std::string(testbase::kCutoff)});
+        session.Startup();
+    }
+    void TearDown() override {
+        SetClock(nullptr);
+        SetApplicationDirectory("");
+    }
+
+    // What the analysis leaves for the cleaning: the connection, the date, the dictionary and
+    // the two lists with nothing ticked.
+    void Analyse() {
+        if (!odbc) odbc = std::make_unique<TempOdbc>(base.Path(), kDsn);
+        session.Conn = std::make_unique<Connection>();
+        session.Conn->SetMode(3);
+        session.Conn->Open("DSN=" + odbc->Dsn(), "", "");
+        session.CutoffDate = testbase::kCutoff;
+        session.Tables.clear();
+        for (const auto& name : testbase::DictionaryTables()) session.Tables.push_back(Table(name));
+        ui.documents.clear();
+        for (const auto& l : testbase::DocumentLines()) ui.documents.push_back({l});
+        ui.systemTables.clear();
+        for (const auto& l : testbase::SystemLines()) ui.systemTables.push_back({l});
+    }
+
+    void Tick(std::vector<PlainControls::Line>& lines, const std::string& prefix) {
+        for (auto& l : lines)
+            if (l.text.starts_with(prefix)) l.selected = true;
+    }
+
+    std::vector<size_t> Deleted(const std::string& file) {
+        return DeletedRecordNumbers(base.File(file));
+    }
+
+    void ExpectNothingDeleted() {
+        for (const auto& f : testbase::Files()) EXPECT_TRUE(Deleted(f).empty()) << f;
+    }
+
+    FixedClock clock;
+    TempDir app{"kelvarnost-app"};
+    TempDir base{"kelvarnost-base"};
+    bool written = (testbase::Write(base.Path()), true);
+    std::unique_ptr<TempOdbc> odbc;  // registered by Analyse(): some runs need no driver
+    PlainControls ui;
+    Session session{ui};
+};
+
+TEST_F(CleaningRun, JournalAndReportOfOneRun) {
+    Analyse();
+    ui.clearRegistry = true;
+    Tick(ui.systemTables, "1soper");
+    ui.onYield = [&] {
+        if (!ui.journal.empty() && ui.journal.back().find("1scrdoc") != std::string::npos)
+            clock.now = 1042.5;
+    };
+    session.DbfClear();
+
+    const std::vector<std::string> expected = {
+        "\tЧистим:   \t(удалено записей)",
+        "\t" + Line("DH10", 2),
+        "\t" + Line("DT10", 3),
+        "\t" + Line("DH11", 1),
+        "\t" + Line("DT11", 1),
+        "\t" + Line("DH12", 1),  // DT12 does not exist: its failure leaves no line
+        "\tОчищены таблицы документов",
+        "\t",
+        "\tЧистим системные таблицы",
+        "\t",
+        "\t",
+        "\t" + Line("RG20", 2),
+        "\t" + Line("RG21", 1),
+        "\t",
+        "\tОчищены итоги регистров до 2005-01-01",
+        "\t",
+        "\t" + Line("RA20", 4),
+        "\t" + Line("RA21", 1),
+        "\t",
+        "\tОчищены движения регистров",
+        "\t",
+        "\t" + Line("1sjourn", 5),
+        "\t" + Line("1sentry", 2),
+        "\t" + Line("1sconst", 2),
+        "\t" + Line("1scrdoc", 1),
+        "\tОчистка закончена! Времени затрачено: 42 сек",
+    };
+    EXPECT_EQ(ui.journal, expected);
+    EXPECT_EQ(ui.status, "  Очистка закончена! Времени затрачено: 42 сек");
+    EXPECT_EQ(session.Sql,
+              "DELETE `1scrdoc`.* FROM `1scrdoc.dbf` `1scrdoc` WHERE "
+              "`1scrdoc`.childdate<{d '2005-01-01'}");
+    EXPECT_FALSE(session.CleaningActive);
+    EXPECT_TRUE(session.SkippedPhases.empty());
+
+    // The report: its header, then every status line indented by ten spaces.
+    const auto report = ReadTextLines(app.File("Kelvarnost.log"));
+    ASSERT_EQ(report.size(), expected.size() + 4);
+    EXPECT_EQ(report[0], "          1 июня 2005 г.");
+    EXPECT_TRUE(report[1].starts_with("          Отчет о работе Kelvarnost v.1.00.")) << report[1];
+    EXPECT_EQ(report[3], "");
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(report[i + 4], "          " + expected[i]) << i;
+
+    testbase::Choice choice;
+    choice.registers = true;
+    choice.keptSystem = {"1soper"};
+    for (const auto& [file, records] : testbase::ExpectedDeleted(choice))
+        EXPECT_EQ(Deleted(file), records) << file;
+}
+
+TEST_F(CleaningRun, HeaderLineShowsTheDriversDescriptionAndTheRunGoesOn) {
+    Analyse();
+    ui.documents.insert(ui.documents.begin(), {"DH77    \t   X\t1209\tНет таблицы"});
+    session.DbfClear();
+    ASSERT_GE(ui.journal.size(), 3u);
+    // Mark "!", count 0 and the driver's text; the lines statement fails silently.
+    EXPECT_TRUE(ui.journal[1].starts_with("!\t" + Line("DH77", 0))) << ui.journal[1];
+    EXPECT_GT(ui.journal[1].size(), ("!\t" + Line("DH77", 0)).size());
+    EXPECT_EQ(ui.journal[2], "\t" + Line("DH10", 2));
+    for (const auto& l : ui.journal) EXPECT_EQ(l.find("DT77"), std::string::npos) << l;
+}
+
+// Values the base or the settings hand the run that must not change what a statement does.
+TEST_F(CleaningRun, UnsafeNamesAreNotSentAndQuotesAreDoubled) {
+    Analyse();
+    ui.clearRegistry = true;
+    ui.documents.push_back({"DH1`x   \t   Q\t0\tИмя с кавычкой"});
+    ui.documents.push_back({"DH15    \t' OR '1'='1\t0\tКавычка в виде", true});
+    session.Tables.push_back(Table("RA20` , `1SCONST"));
+    session.DbfClear();
+
+    const std::string nameError = "не годится для запроса";
+    int refused = 0;
+    for (const auto& l : ui.journal)
+        if (l.find(nameError) != std::string::npos) {
+            ++refused;
+            EXPECT_TRUE(l.starts_with("!\tDH1`x") || l.starts_with("!!! \tRA20` , `1SCONST")) << l;
+        }
+    EXPECT_EQ(refused, 2);
+    // The doubled quote keeps the kind one literal: the journal statement runs and spares only
+    // documents of that (absent) kind.
+    EXPECT_NE(std::find(ui.journal.begin(), ui.journal.end(), "\t" + Line("1sjourn", 5)),
+              ui.journal.end());
+
+    testbase::Choice choice;
+    choice.registers = true;
+    for (const auto& [file, records] : testbase::ExpectedDeleted(choice))
+        EXPECT_EQ(Deleted(file), records) << file;
+}
+
+TEST_F(CleaningRun, InvalidDateSendsNothing) {
+    for (const std::string date :
+         {"2005-02-30", "05-01-01", "", "2005-01-01'}) OR (1=1", "2005-01-01 "}) {
+        Analyse();
+        ui.clearRegistry = true;
+        ui.journal.clear();
+        session.CutoffDate = date;
+        session.DbfClear();
+        const std::vector<std::string> expected = {
+            "\tЧистим:   \t(удалено записей)",
+            "!!! \tНеверная дата в настройках: " + date,
+            "\tОчистка закончена! Времени затрачено: 0 сек",
+        };
+        EXPECT_EQ(ui.journal, expected) << date;
+        EXPECT_TRUE(session.Sql.empty()) << date;
+        ExpectNothingDeleted();
+    }
+}
+
+TEST_F(CleaningRun, WithoutAnalysisTheJournalStatementFailsForLackOfAConnection) {
+    ui.clearRegistry = true;
+    session.DbfClear();
+    const std::vector<std::string> expected = {
+        "\tЧистим:   \t(удалено записей)",
+        "\tОчищены таблицы документов",
+        "\t",
+        "\tЧистим системные таблицы",
+        "\t",
+        "\t",
+        "\t",
+        "\tОчищены итоги регистров до ",
+        "\t",
+        "\t",
+        "\tОчищены движения регистров",
+        "\t",
+        "!!! \t" + Line("1sjourn", 0, kNoConnection),
+        "\tОчистка закончена! Времени затрачено: 0 сек",
+    };
+    EXPECT_EQ(ui.journal, expected);
+    EXPECT_EQ(session.Sql,
+              "DELETE `1sjourn`.* FROM `1sjourn.dbf` `1sjourn` WHERE  `1sjourn`.DATE<{d ''}");
+
+    // An analysis that could not connect leaves a closed connection and whatever date the
+    // settings hold: still the connection's failure, not the date's, is what the user sees.
+    ui.journal.clear();
+    ui.clearRegistry = false;
+    session.Conn = std::make_unique<Connection>();
+    session.CutoffDate = "2005-13-01";
+    ui.documents.push_back({testbase::DocumentLines().front()});
+    session.DbfClear();
+    const std::vector<std::string> closed = {
+        "\tЧистим:   \t(удалено записей)",
+        "!\t" + Line("DH10", 0, kNoConnection),
+        "\tОчищены таблицы документов",
+        "\t",
+        "\tЧистим системные таблицы",
+        "\t",
+        "!!! \t" + Line("1sjourn", 0, kNoConnection),
+        "\tОчистка закончена! Времени затрачено: 0 сек",
+    };
+    EXPECT_EQ(ui.journal, closed);
+    ExpectNothingDeleted();
+}
+
+TEST_F(CleaningRun, ElapsedTimeRoundsHalfSecondsToEvenAndPassesMidnight) {
+    const struct {
+        double start, end;
+        const char* shown;
+    } cases[] = {
+        {100, 142.5, "42 сек"},   {100, 143.5, "44 сек"},
+        {100, 142.504, "42 сек"}, {100, 100, "0 сек"},
+        {86399.5, 1.5, "2 сек"},  {0, 3661, "1 час 1 мин 1 сек"},
+        {100, 142.506, "43 сек"}, {80000, 80059.996, "1 мин 0 сек"},
+    };
+    for (const auto& c : cases) {
+        ui.journal.clear();
+        clock.now = c.start;
+        ui.onYield = [&] {
+            if (!ui.journal.empty() && ui.journal.back().find("1sjourn") != std::string::npos)
+                clock.now = c.end;
+        };
+        session.DbfClear();
+        ASSERT_FALSE(ui.journal.empty());
+        EXPECT_EQ(ui.journal.back(),
+                  std::string("\tОчистка закончена! Времени затрачено: ") + c.shown)
+            << c.start << " .. " << c.end;
+    }
+}
+
+TEST_F(CleaningRun, StopRequestEndsTheRunAfterTheStatementInProgress) {
+    Analyse();
+    ui.clearRegistry = true;
+    bool activeDuringRun = false;
+    ui.onYield = [&] { activeDuringRun = activeDuringRun || session.CleaningActive; };
+    session.SkippedPhases = {"from an earlier run"};
+    session.StopRequested = [&] { return ui.journal.size() > 1; };
+    session.DbfClear();
+
+    EXPECT_TRUE(activeDuringRun);
+    EXPECT_FALSE(session.CleaningActive);
+    const std::vector<std::string> journal = {"\tЧистим:   \t(удалено записей)",
+                                              "\t" + Line("DH10", 2)};
+    EXPECT_EQ(ui.journal, journal);
+    const std::vector<std::string> skipped = {
+        "таблицы документов", "итог чистки документов", "условие сохраняемых видов документов",
+        "регистры",           "журнал документов",      "системные таблицы",
+        "завершение"};
+    EXPECT_EQ(session.SkippedPhases, skipped);
+    for (const auto& f : testbase::Files())
+        EXPECT_EQ(Deleted(f).size(), f == "DH10.DBF" ? 2u : 0u) << f;
+
+    // Stopped between the journal and the system tables, registers off: only those two remain.
+    ui.journal.clear();
+    ui.clearRegistry = false;
+    session.StopRequested = [&] {
+        return !ui.journal.empty() && ui.journal.back().find("1sjourn") != std::string::npos;
+    };
+    session.DbfClear();
+    EXPECT_EQ(session.SkippedPhases, (std::vector<std::string>{"системные таблицы", "завершение"}));
+    EXPECT_TRUE(Deleted("1SENTRY.DBF").empty());
+}
+
+}  // namespace
