@@ -1,0 +1,9 @@
+#pragma once
+// The two queries of the analysis run. A table name that is not a plain identifier raises
+// SqlNameError (analysis/sql_names.h) instead of becoming part of a statement.
+#include <string>
+
+// One row of a document header table: its first column is the document id.
+std::string SampleDocumentSql(const std::string& table);
+// The journal rows of one document id, the id exactly as read (padding kept).
+std::string JournalRowSql(const std::string& iddoc);
