@@ -1,0 +1,59 @@
+#include "cli/batch.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "platform/app_dir.h"
+#include "report/prs.h"
+#include "report/text_progress.h"
+
+void CliControls::JournalAdd(const std::string& line) {
+    PlainControls::JournalAdd(line);
+    if (echoJournal) out_ << line << '\n' << std::flush;
+}
+
+void CliControls::MessageBox(int32_t ea, const std::string& text, const std::string& title) {
+    PlainControls::MessageBox(ea, text, title);
+    if (ea == -1) {
+        ++errorAlerts;
+        err_ << text << '\n' << std::flush;
+    } else if (ea == 1) {
+        err_ << text << '\n' << std::flush;
+    }
+}
+
+BatchRun::BatchRun(const std::string& settingsFile, bool showAll, std::ostream& out,
+                   std::ostream& err)
+    : ui_(out, err) {
+    std::string file;
+    if (!settingsFile.empty()) {
+        const std::filesystem::path path = std::filesystem::absolute(settingsFile);
+        file = path.string();
+        std::string dir = path.parent_path().string();
+        if (dir.empty() || dir.back() != PathSeparator()) dir += PathSeparator();
+        SetApplicationDirectory(dir);
+    }
+    ui_.showAllDoc = showAll;
+    // The bar goes to standard error and is drawn only on a terminal.
+    progress_ = std::make_unique<TextProgressHost>(0, 2);
+    ui_.progressHost = progress_.get();
+    session_ = std::make_unique<Session>(ui_);
+    try {
+        session_->Startup(file);
+    } catch (const std::exception& e) {
+        // As the window does: say so and go on with the defaults in memory.
+        err << "kelvarnost-cli: " << e.what() << '\n';
+    }
+}
+
+BatchRun::~BatchRun() {
+    ProgressFreeAll();
+    session_->CloseConnection();
+    session_.reset();
+}
+
+bool BatchRun::Analyze() {
+    const int before = ui_.errorAlerts;
+    session_->StartWork();
+    return ui_.errorAlerts == before;
+}

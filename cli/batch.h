@@ -1,0 +1,42 @@
+#pragma once
+// What the two commands share: the controls of a batch run and the start-up of the window
+// without the window.
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "analysis/plain_controls.h"
+#include "analysis/session.h"
+
+// Plain controls that also report as they go: error boxes to standard error, and, when asked,
+// each journal line to standard output as it is added.
+class CliControls : public PlainControls {
+  public:
+    CliControls(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+    bool echoJournal = false;
+    int errorAlerts = 0;
+
+    void JournalAdd(const std::string& line) override;
+    void MessageBox(int32_t ea, const std::string& text, const std::string& title) override;
+
+  private:
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+// The session of one command with its controls and, when there is one, the text progress host.
+class BatchRun {
+  public:
+    BatchRun(const std::string& settingsFile, bool showAll, std::ostream& out, std::ostream& err);
+    ~BatchRun();
+
+    CliControls& ui() { return ui_; }
+    Session& session() { return *session_; }
+    // StartWork; false when the run raised an error box.
+    bool Analyze();
+
+  private:
+    CliControls ui_;
+    std::unique_ptr<ProgressHost> progress_;
+    std::unique_ptr<Session> session_;
+};

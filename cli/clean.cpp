@@ -1,0 +1,100 @@
+// kelvarnost-cli clean: the analysis, the ticks the options ask for, then the cleaning run with
+// its status lines on standard output.
+#include <atomic>
+#include <csignal>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "cli/batch.h"
+#include "cli/commands.h"
+#include "cli/journal_line.h"
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted.store(true);
+}
+
+// Ctrl-C only raises the flag while the cleaning runs; the statement in progress finishes.
+class InterruptFlag {
+  public:
+    InterruptFlag() {
+        g_interrupted.store(false);
+        previous_ = std::signal(SIGINT, OnInterrupt);
+    }
+    ~InterruptFlag() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+    InterruptFlag(const InterruptFlag&) = delete;
+    InterruptFlag& operator=(const InterruptFlag&) = delete;
+    bool Raised() const { return g_interrupted.load(); }
+
+  private:
+    void (*previous_)(int) = SIG_DFL;
+};
+
+std::string_view FirstField(std::string_view line) {
+    const size_t tab = line.find('\t');
+    std::string_view f = line.substr(0, tab);
+    while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
+    while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
+    return f;
+}
+
+// Ticks the lines named; the first name that no line has, or empty.
+std::string Tick(std::vector<PlainControls::Line>& lines, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        bool found = false;
+        for (auto& line : lines)
+            if (FirstField(line.text) == name) {
+                line.selected = true;
+                found = true;
+            }
+        if (!found) return name;
+    }
+    return {};
+}
+
+}  // namespace
+
+int RunClean(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    BatchRun run(options.settingsFile, options.showAll, out, err);
+    if (!run.Analyze()) return kExitFailed;
+
+    CliControls& ui = run.ui();
+    const std::string unknown = Tick(ui.documents, options.keep);
+    if (!unknown.empty()) throw UsageError("таблицы " + unknown + " нет в списке документов");
+    // The system list always holds the four tables that the options accept.
+    Tick(ui.systemTables, options.keepSystem);
+    ui.clearRegistry = options.registers;
+
+    Session& session = run.session();
+    ui.echoJournal = true;
+    bool interrupted = false;
+    {
+        InterruptFlag flag;
+        session.StopRequested = [&flag] { return flag.Raised(); };
+        session.SkippedPhases.clear();
+        session.DbfClear();
+        session.StopRequested = nullptr;
+        interrupted = flag.Raised();
+    }
+    ui.echoJournal = false;
+
+    if (interrupted) {
+        err << "Чистка прервана (Ctrl-C).";
+        if (session.SkippedPhases.empty()) {
+            err << " Все этапы выполнены.\n";
+        } else {
+            err << " Не выполнены этапы:\n";
+            for (const std::string& phase : session.SkippedPhases) err << "    " << phase << '\n';
+        }
+        err.flush();
+        return kExitInterrupted;
+    }
+    for (const std::string& line : ui.journal)
+        if (JournalLineFailed(line)) return kExitFailed;
+    return kExitOk;
+}

@@ -1,0 +1,81 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+constexpr std::array<const char*, 4> kSystemTables = {"1sentry", "1soper", "1sconst", "1scrdoc"};
+
+// "--name VALUE" or "--name=VALUE"; true when args[i] is that option, i then at its value.
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
+               std::string& value) {
+    const std::string& a = args[i];
+    if (a == name) {
+        if (i + 1 >= args.size()) throw UsageError("у параметра " + name + " нет значения");
+        value = args[++i];
+        return true;
+    }
+    if (a.rfind(name + "=", 0) == 0) {
+        value = a.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsSystemTableName(const std::string& name) {
+    return std::find(kSystemTables.begin(), kSystemTables.end(), name) != kSystemTables.end();
+}
+
+CliOptions ParseOptions(const std::vector<std::string>& args) {
+    CliOptions o;
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            o.command = CliOptions::Command::Help;
+            return o;
+        }
+
+    size_t i = 0;
+    std::string value;
+    for (; i < args.size(); ++i) {
+        if (TakeValue(args, i, "--settings", value)) {
+            if (value.empty()) throw UsageError("пустое имя файла настроек");
+            o.settingsFile = value;
+        } else {
+            break;
+        }
+    }
+    if (i >= args.size()) throw UsageError("не задана команда");
+    const std::string& command = args[i++];
+    if (command == "analyze")
+        o.command = CliOptions::Command::Analyze;
+    else if (command == "clean")
+        o.command = CliOptions::Command::Clean;
+    else
+        throw UsageError("неизвестная команда: " + command);
+    const bool clean = o.command == CliOptions::Command::Clean;
+
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--show-all") {
+            o.showAll = true;
+        } else if (clean && a == "--registers") {
+            o.registers = true;
+        } else if (clean && TakeValue(args, i, "--keep", value)) {
+            o.keep.push_back(value);
+        } else if (clean && TakeValue(args, i, "--keep-system", value)) {
+            if (!IsSystemTableName(value))
+                throw UsageError("неизвестная системная таблица: " + value +
+                                 " (допустимы 1sentry, 1soper, 1sconst, 1scrdoc)");
+            o.keepSystem.push_back(value);
+        } else if (TakeValue(args, i, "--settings", value)) {
+            if (value.empty()) throw UsageError("пустое имя файла настроек");
+            o.settingsFile = value;
+        } else {
+            throw UsageError("неизвестный параметр команды " + command + ": " + a);
+        }
+    }
+    return o;
+}
