@@ -1,0 +1,15 @@
+// The painting tests run under a real QApplication (offscreen platform).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "report/prs.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();  // test discovery needs no display
+    QApplication app(argc, argv);
+    int rc = RUN_ALL_TESTS();
+    ProgressFreeAll();
+    return rc;
+}
