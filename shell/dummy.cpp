@@ -21,14 +21,20 @@
 #include "shell/modMutex.h"
 #include "version.h"
 
+#ifdef KELVARNOST_HAVE_PROGRESSBAR
+#include "progressbar/picture_box.h"
+#endif
+
 namespace {
 
 // Client area of the window, in twips.
 constexpr int kClientWidth = 9975;
 constexpr int kClientHeight = 6045;
 
+#ifndef KELVARNOST_HAVE_PROGRESSBAR
 // System colour 1, the desktop, as the classic Windows scheme has it; Linux desktops have none.
 const QColor kDesktopColour(58, 110, 165);
+#endif
 
 constexpr int16_t kKeyEscape = 27;
 
@@ -170,14 +176,20 @@ void Dummy::BuildControls() {
 
     button(this, 300, QStringLiteral("Выход"), 8535, 5400, 1395, 630);
 
+#ifdef KELVARNOST_HAVE_PROGRESSBAR
+    auto* picture = new PictureBox(0, this);  // hidden, in the desktop colour
+    picture->SetPaintHandler([this](int16_t index) { PicProgress_Paint(index); });
+    progressHost_ = picture;
+#else
     auto* picture = new QWidget(this);
-    name(picture, "PicProgress_0");
     QPalette palette = picture->palette();
     palette.setColor(QPalette::Window, kDesktopColour);
     picture->setPalette(palette);
     picture->setAutoFillBackground(true);
-    place(picture, 0, 5730, 8490, 300);
     picture->hide();
+#endif
+    name(picture, "PicProgress_0");
+    place(picture, 0, 5730, 8490, 300);
     w_.PicProgress0 = picture;
 }
 
