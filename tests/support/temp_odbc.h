@@ -5,7 +5,7 @@
 #include <string>
 
 class TempOdbc {
-public:
+  public:
     explicit TempOdbc(const std::string& tablesDir, const std::string& dsn = "Kelvarnost");
     ~TempOdbc();
     TempOdbc(const TempOdbc&) = delete;
@@ -14,7 +14,7 @@ public:
     const std::string& ConfigDir() const { return dir_; }
     const std::string& Dsn() const { return dsn_; }
 
-private:
+  private:
     std::string dir_, dsn_, oldSysIni_, oldIni_;
     bool hadSysIni_ = false, hadIni_ = false;
 };

@@ -1,0 +1,276 @@
+// Catalog functions: the tables of the folder (isql's "help"), their columns, and the types.
+#include <sql.h>
+#include <sqlext.h>
+#include <strings.h>
+
+#include <cctype>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "odbc-dbf/odbc/guard.h"
+#include "odbc-dbf/odbc/handles.h"
+#include "odbc-dbf/odbc/result_set.h"
+#include "odbc-dbf/odbc/strings.h"
+
+using namespace dbfodbc;
+
+namespace {
+
+std::optional<std::string> Argument(const SQLCHAR* text, SQLSMALLINT length) {
+    if (text == nullptr) return std::nullopt;
+    return InputText(text, length);
+}
+
+ResultColumn Text(const char* name) {
+    ResultColumn c;
+    c.name = name;
+    c.sqlType = SQL_VARCHAR;
+    c.typeName = "VARCHAR";
+    c.columnSize = 128;
+    c.nullable = SQL_NULLABLE;
+    return c;
+}
+
+ResultColumn Small(const char* name) {
+    ResultColumn c;
+    c.name = name;
+    c.sqlType = SQL_SMALLINT;
+    c.typeName = "SMALLINT";
+    c.columnSize = 5;
+    c.nullable = SQL_NULLABLE;
+    return c;
+}
+
+ResultColumn Int(const char* name) {
+    ResultColumn c = Small(name);
+    c.sqlType = SQL_INTEGER;
+    c.typeName = "INTEGER";
+    c.columnSize = 10;
+    return c;
+}
+
+dbf::Cell Value(std::string text) {
+    return dbf::Cell{false, std::move(text)};
+}
+dbf::Cell Value(long long n) {
+    return dbf::Cell{false, std::to_string(n)};
+}
+dbf::Cell Null() {
+    return dbf::Cell{true, {}};
+}
+
+char Fold(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// LIKE with % and _, '\' escaping the next character; letters compare without case, as the
+// tables' file names do.
+bool Like(std::string_view text, std::string_view pattern) {
+    if (pattern.empty()) return text.empty();
+    if (pattern[0] == '%') {
+        for (size_t i = 0; i <= text.size(); ++i)
+            if (Like(text.substr(i), pattern.substr(1))) return true;
+        return false;
+    }
+    if (text.empty()) return false;
+    if (pattern[0] == '_') return Like(text.substr(1), pattern.substr(1));
+    if (pattern[0] == '\\' && pattern.size() > 1) pattern.remove_prefix(1);
+    return Fold(text[0]) == Fold(pattern[0]) && Like(text.substr(1), pattern.substr(1));
+}
+
+bool Matches(const Statement& s, const std::string& name, const std::optional<std::string>& p) {
+    if (!p) return true;
+    if (s.metadataId == SQL_TRUE) return strcasecmp(name.c_str(), p->c_str()) == 0;
+    return Like(name, *p);
+}
+
+// Whether a SQLTables type list ("'TABLE','VIEW'" or TABLE,VIEW) asks for tables.
+bool AsksForTables(const std::optional<std::string>& types) {
+    if (!types || types->empty()) return true;
+    std::string item;
+    auto check = [&] {
+        std::string t;
+        for (char c : item)
+            if (c != '\'' && c != ' ') t += Fold(c);
+        item.clear();
+        return t == "TABLE";
+    };
+    bool found = false;
+    for (char c : *types) {
+        if (c == ',')
+            found = check() || found;
+        else
+            item += c;
+    }
+    return check() || found;
+}
+
+SQLRETURN Serve(Statement& s, Cursor&& cursor) {
+    s.prepared.reset();
+    s.preparedColumns.reset();
+    s.CloseCursor();
+    s.rowCount = static_cast<SQLLEN>(cursor.rows.size());
+    s.cursor = std::move(cursor);
+    return SQL_SUCCESS;
+}
+
+SQLSMALLINT OdbcType(const Statement& s, SQLSMALLINT sqlType) {
+    if (s.conn.env.odbcVersion == static_cast<SQLINTEGER>(SQL_OV_ODBC2) && sqlType == SQL_TYPE_DATE)
+        return SQL_DATE;
+    return sqlType;
+}
+
+}  // namespace
+
+extern "C" {
+
+SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
+                            SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
+                            SQLSMALLINT NameLength3, SQLCHAR* TableType, SQLSMALLINT NameLength4) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (!s->conn.Connected()) Raise("08003", "Connection not open");
+        const auto catalog = Argument(CatalogName, NameLength1);
+        const auto schema = Argument(SchemaName, NameLength2);
+        const auto table = Argument(TableName, NameLength3);
+        const auto types = Argument(TableType, NameLength4);
+        const std::string& folder = s->conn.database->Directory();
+        auto blank = [](const std::optional<std::string>& v) { return !v || v->empty(); };
+
+        Cursor cursor;
+        cursor.columns = {Text("TABLE_CAT"), Text("TABLE_SCHEM"), Text("TABLE_NAME"),
+                          Text("TABLE_TYPE"), Text("REMARKS")};
+        if (catalog && *catalog == SQL_ALL_CATALOGS && blank(schema) && blank(table)) {
+            cursor.rows.push_back({Value(folder), Null(), Null(), Null(), Null()});
+        } else if (schema && *schema == SQL_ALL_SCHEMAS && blank(catalog) && blank(table)) {
+            // Tables of a folder have no schema.
+        } else if (types && *types == SQL_ALL_TABLE_TYPES && blank(catalog) && blank(schema) &&
+                   blank(table)) {
+            cursor.rows.push_back({Null(), Null(), Null(), Value(std::string("TABLE")), Null()});
+        } else if (AsksForTables(types) && blank(schema)) {
+            for (const std::string& name : s->conn.database->TableNames())
+                if (Matches(*s, name, table))
+                    cursor.rows.push_back(
+                        {Value(folder), Null(), Value(name), Value(std::string("TABLE")), Null()});
+        }
+        return Serve(*s, std::move(cursor));
+    });
+}
+
+SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* /*CatalogName*/,
+                             SQLSMALLINT /*NameLength1*/, SQLCHAR* SchemaName,
+                             SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3,
+                             SQLCHAR* ColumnName, SQLSMALLINT NameLength4) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (!s->conn.Connected()) Raise("08003", "Connection not open");
+        const auto schema = Argument(SchemaName, NameLength2);
+        const auto table = Argument(TableName, NameLength3);
+        const auto column = Argument(ColumnName, NameLength4);
+        const std::string& folder = s->conn.database->Directory();
+
+        Cursor cursor;
+        cursor.columns = {
+            Text("TABLE_CAT"),        Text("TABLE_SCHEM"),     Text("TABLE_NAME"),
+            Text("COLUMN_NAME"),      Small("DATA_TYPE"),      Text("TYPE_NAME"),
+            Int("COLUMN_SIZE"),       Int("BUFFER_LENGTH"),    Small("DECIMAL_DIGITS"),
+            Small("NUM_PREC_RADIX"),  Small("NULLABLE"),       Text("REMARKS"),
+            Text("COLUMN_DEF"),       Small("SQL_DATA_TYPE"),  Small("SQL_DATETIME_SUB"),
+            Int("CHAR_OCTET_LENGTH"), Int("ORDINAL_POSITION"), Text("IS_NULLABLE")};
+        if (!schema || schema->empty() || *schema == "%") {
+            for (const std::string& name : s->conn.database->TableNames()) {
+                if (!Matches(*s, name, table)) continue;
+                long long position = 0;
+                for (const dbf::ColumnInfo& info : s->conn.database->Columns(name)) {
+                    ++position;
+                    if (!Matches(*s, info.name, column)) continue;
+                    const ResultColumn c = DescribeTableColumn(info, name);
+                    const bool date = c.sqlType == SQL_TYPE_DATE;
+                    const bool numeric = !c.IsCharacter() && !date && c.sqlType != SQL_BIT;
+                    cursor.rows.push_back({
+                        Value(folder),
+                        Null(),
+                        Value(name),
+                        Value(c.name),
+                        Value(OdbcType(*s, c.sqlType)),
+                        Value(c.typeName),
+                        Value(static_cast<long long>(c.columnSize)),
+                        Value(static_cast<long long>(c.OctetLength())),
+                        numeric ? Value(c.decimals) : Null(),
+                        numeric ? Value(10) : Null(),
+                        Value(c.nullable),
+                        Null(),
+                        Null(),
+                        Value(date ? SQL_DATETIME : c.sqlType),
+                        date ? Value(SQL_CODE_DATE) : Null(),
+                        c.IsCharacter() ? Value(static_cast<long long>(c.columnSize)) : Null(),
+                        Value(position),
+                        Value(std::string(c.nullable == SQL_NO_NULLS ? "NO" : "YES")),
+                    });
+                }
+            }
+        }
+        return Serve(*s, std::move(cursor));
+    });
+}
+
+SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT StatementHandle, SQLSMALLINT DataType) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        Cursor cursor;
+        cursor.columns = {
+            Text("TYPE_NAME"),           Small("DATA_TYPE"),        Int("COLUMN_SIZE"),
+            Text("LITERAL_PREFIX"),      Text("LITERAL_SUFFIX"),    Text("CREATE_PARAMS"),
+            Small("NULLABLE"),           Small("CASE_SENSITIVE"),   Small("SEARCHABLE"),
+            Small("UNSIGNED_ATTRIBUTE"), Small("FIXED_PREC_SCALE"), Small("AUTO_UNIQUE_VALUE"),
+            Text("LOCAL_TYPE_NAME"),     Small("MINIMUM_SCALE"),    Small("MAXIMUM_SCALE"),
+            Small("SQL_DATA_TYPE"),      Small("SQL_DATETIME_SUB"), Int("NUM_PREC_RADIX"),
+            Small("INTERVAL_PRECISION")};
+        struct Type {
+            const char* name;
+            SQLSMALLINT type;
+            long long size;
+            bool character;
+        };
+        // In the order of their DATA_TYPE numbers, as SQLGetTypeInfo lists them.
+        const Type all[] = {
+            {"BIT", SQL_BIT, 1, false},          {"BIGINT", SQL_BIGINT, 18, false},
+            {"CHAR", SQL_CHAR, 254, true},       {"NUMERIC", SQL_NUMERIC, 20, false},
+            {"INTEGER", SQL_INTEGER, 9, false},  {"DOUBLE", SQL_DOUBLE, 20, false},
+            {"VARCHAR", SQL_VARCHAR, 254, true}, {"DATE", SQL_TYPE_DATE, 10, false}};
+        for (const Type& t : all) {
+            const SQLSMALLINT odbcType = OdbcType(*s, t.type);
+            if (DataType != SQL_ALL_TYPES && DataType != odbcType) continue;
+            const bool date = t.type == SQL_TYPE_DATE;
+            const bool numeric = !t.character && !date && t.type != SQL_BIT;
+            cursor.rows.push_back({
+                Value(std::string(t.name)),
+                Value(odbcType),
+                Value(t.size),
+                t.character || date ? Value(std::string(date ? "{d '" : "'")) : Null(),
+                t.character || date ? Value(std::string(date ? "'}" : "'")) : Null(),
+                t.character
+                    ? Value(std::string("length"))
+                    : (t.type == SQL_NUMERIC ? Value(std::string("precision,scale")) : Null()),
+                Value(SQL_NULLABLE),
+                Value(t.character ? SQL_TRUE : SQL_FALSE),
+                Value(SQL_PRED_BASIC),
+                numeric ? Value(SQL_FALSE) : Null(),
+                Value(SQL_FALSE),
+                numeric ? Value(SQL_FALSE) : Null(),
+                Null(),
+                numeric ? Value(0) : Null(),
+                numeric ? Value(t.type == SQL_NUMERIC ? 15 : 0) : Null(),
+                Value(date ? SQL_DATETIME : t.type),
+                date ? Value(SQL_CODE_DATE) : Null(),
+                numeric ? Value(10) : Null(),
+                Null(),
+            });
+        }
+        return Serve(*s, std::move(cursor));
+    });
+}
+
+}  // extern "C"

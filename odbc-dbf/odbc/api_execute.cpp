@@ -1,0 +1,319 @@
+// Running statements and the statement's attributes.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "odbc-dbf/odbc/guard.h"
+#include "odbc-dbf/odbc/handles.h"
+#include "odbc-dbf/odbc/statement_columns.h"
+#include "odbc-dbf/odbc/strings.h"
+
+using namespace dbfodbc;
+
+namespace {
+
+SQLRETURN Run(Statement& s, const std::string& sql) {
+    s.CloseCursor();
+    s.rowCount = -1;
+    if (!s.conn.Connected()) Raise("08003", "Connection not open");
+    dbf::StatementResult result = s.conn.database->Execute(sql, s.conn.ReadOnly());
+    if (result.isQuery) {
+        if (s.maxRows > 0 && result.rows.rows.size() > s.maxRows)
+            result.rows.rows.resize(s.maxRows);
+        s.cursor = CursorFromEngine(std::move(result.rows));
+        s.rowCount = static_cast<SQLLEN>(s.cursor->rows.size());
+        return SQL_SUCCESS;
+    }
+    s.rowCount = static_cast<SQLLEN>(result.rowsAffected);
+    // ODBC 3: a searched DELETE that affects no row answers SQL_NO_DATA.
+    if (result.rowsAffected == 0 && s.conn.env.odbcVersion != static_cast<SQLINTEGER>(SQL_OV_ODBC2))
+        return SQL_NO_DATA;
+    return SQL_SUCCESS;
+}
+
+SQLULEN Unsigned(SQLPOINTER value) {
+    return static_cast<SQLULEN>(reinterpret_cast<uintptr_t>(value));
+}
+
+SQLRETURN Changed(Statement& s, const char* what) {
+    s.diag.Add("01S02", std::string("Option value changed: ") + what);
+    return SQL_SUCCESS_WITH_INFO;
+}
+
+}  // namespace
+
+extern "C" {
+
+SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
+                                SQLINTEGER TextLength) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        s->prepared.reset();
+        s->preparedColumns.reset();
+        return Run(*s, InputText(StatementText, TextLength));
+    });
+}
+
+SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
+                             SQLINTEGER TextLength) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        s->CloseCursor();
+        s->prepared = InputText(StatementText, TextLength);
+        s->preparedColumns.reset();
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (!s->prepared) Raise("HY010", "Function sequence error: no statement prepared");
+        return Run(*s, *s->prepared);
+    });
+}
+
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        const std::vector<ResultColumn>* columns = StatementColumns(*s);
+        if (ColumnCount != nullptr)
+            *ColumnCount = columns != nullptr ? static_cast<SQLSMALLINT>(columns->size()) : 0;
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (RowCount != nullptr) *RowCount = s->rowCount;
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLMoreResults(SQLHSTMT StatementHandle) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        // One result per statement: after it there is none.
+        s->CloseCursor();
+        return SQL_NO_DATA;
+    });
+}
+
+SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT StatementHandle) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (!s->cursor) Raise("24000", "Invalid cursor state: no cursor is open");
+        s->CloseCursor();
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle) {
+    // Statements run to their end within the call; there is nothing to cancel between calls.
+    return Guard(AsStatement(StatementHandle), []() -> SQLRETURN { return SQL_SUCCESS; });
+}
+
+SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        // The dialect has no parameter markers.
+        if (ParameterCount != nullptr) *ParameterCount = 0;
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLSetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+                                 SQLINTEGER /*StringLength*/) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        const SQLULEN v = Unsigned(Value);
+        switch (Attribute) {
+            case SQL_ATTR_ROW_ARRAY_SIZE:
+            case SQL_ROWSET_SIZE:
+                if (v == 0) Raise("HY024", "Invalid attribute value: a row array of no rows");
+                s->rowArraySize = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_ROW_BIND_TYPE:
+                s->rowBindType = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_ROW_BIND_OFFSET_PTR:
+                s->rowBindOffset = static_cast<SQLULEN*>(Value);
+                return SQL_SUCCESS;
+            case SQL_ATTR_ROWS_FETCHED_PTR:
+                s->rowsFetched = static_cast<SQLULEN*>(Value);
+                return SQL_SUCCESS;
+            case SQL_ATTR_ROW_STATUS_PTR:
+                s->rowStatus = static_cast<SQLUSMALLINT*>(Value);
+                return SQL_SUCCESS;
+            case SQL_ATTR_MAX_ROWS:
+                s->maxRows = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_MAX_LENGTH:
+                s->maxLength = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_QUERY_TIMEOUT:
+                s->queryTimeout = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_NOSCAN:
+                s->noScan = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_RETRIEVE_DATA:
+                s->retrieveData = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_METADATA_ID:
+                s->metadataId = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_PARAMSET_SIZE:
+                s->paramsetSize = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_PARAMS_PROCESSED_PTR:
+                s->paramsProcessed = static_cast<SQLULEN*>(Value);
+                return SQL_SUCCESS;
+            case SQL_ATTR_PARAM_STATUS_PTR:
+                s->paramStatus = static_cast<SQLUSMALLINT*>(Value);
+                return SQL_SUCCESS;
+            case SQL_ATTR_PARAM_BIND_TYPE:
+                s->paramBindType = v;
+                return SQL_SUCCESS;
+            case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+                s->paramBindOffset = static_cast<SQLULEN*>(Value);
+                return SQL_SUCCESS;
+            case SQL_ATTR_CURSOR_TYPE:
+                return v == SQL_CURSOR_FORWARD_ONLY ? SQL_SUCCESS
+                                                    : Changed(*s, "forward-only cursor");
+            case SQL_ATTR_CONCURRENCY:
+                return v == SQL_CONCUR_READ_ONLY ? SQL_SUCCESS : Changed(*s, "read-only cursor");
+            case SQL_ATTR_CURSOR_SENSITIVITY:
+                return v == SQL_INSENSITIVE || v == SQL_UNSPECIFIED
+                           ? SQL_SUCCESS
+                           : Changed(*s, "insensitive cursor");
+            case SQL_ATTR_CURSOR_SCROLLABLE:
+                if (v != SQL_NONSCROLLABLE) Raise("HYC00", "Scrollable cursors are not supported");
+                return SQL_SUCCESS;
+            case SQL_ATTR_USE_BOOKMARKS:
+                if (v != SQL_UB_OFF) Raise("HYC00", "Bookmarks are not supported");
+                return SQL_SUCCESS;
+            case SQL_ATTR_ASYNC_ENABLE:
+                if (v != SQL_ASYNC_ENABLE_OFF)
+                    Raise("HYC00", "Asynchronous execution is not supported");
+                return SQL_SUCCESS;
+            case SQL_ATTR_ENABLE_AUTO_IPD:
+                if (v != SQL_FALSE)
+                    Raise("HYC00", "Automatic parameter description is not supported");
+                return SQL_SUCCESS;
+            case SQL_ATTR_KEYSET_SIZE:
+            case SQL_ATTR_SIMULATE_CURSOR:
+                return SQL_SUCCESS;
+            default:
+                Raise("HY092", "Invalid attribute/option identifier " + std::to_string(Attribute));
+        }
+    });
+}
+
+SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
+                                 SQLINTEGER /*BufferLength*/, SQLINTEGER* StringLength) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        auto pointer = [&](void* p) {
+            if (Value != nullptr) *static_cast<SQLPOINTER*>(Value) = p;
+            if (StringLength != nullptr) *StringLength = sizeof(SQLPOINTER);
+            return SQL_SUCCESS;
+        };
+        SQLULEN v = 0;
+        switch (Attribute) {
+            case SQL_ATTR_APP_ROW_DESC:
+                return pointer(static_cast<Handle*>(&s->ard));
+            case SQL_ATTR_APP_PARAM_DESC:
+                return pointer(static_cast<Handle*>(&s->apd));
+            case SQL_ATTR_IMP_ROW_DESC:
+                return pointer(static_cast<Handle*>(&s->ird));
+            case SQL_ATTR_IMP_PARAM_DESC:
+                return pointer(static_cast<Handle*>(&s->ipd));
+            case SQL_ATTR_ROW_BIND_OFFSET_PTR:
+                return pointer(s->rowBindOffset);
+            case SQL_ATTR_ROWS_FETCHED_PTR:
+                return pointer(s->rowsFetched);
+            case SQL_ATTR_ROW_STATUS_PTR:
+                return pointer(s->rowStatus);
+            case SQL_ATTR_PARAMS_PROCESSED_PTR:
+                return pointer(s->paramsProcessed);
+            case SQL_ATTR_PARAM_STATUS_PTR:
+                return pointer(s->paramStatus);
+            case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+                return pointer(s->paramBindOffset);
+            case SQL_ATTR_ROW_ARRAY_SIZE:
+            case SQL_ROWSET_SIZE:
+                v = s->rowArraySize;
+                break;
+            case SQL_ATTR_ROW_BIND_TYPE:
+                v = s->rowBindType;
+                break;
+            case SQL_ATTR_MAX_ROWS:
+                v = s->maxRows;
+                break;
+            case SQL_ATTR_MAX_LENGTH:
+                v = s->maxLength;
+                break;
+            case SQL_ATTR_QUERY_TIMEOUT:
+                v = s->queryTimeout;
+                break;
+            case SQL_ATTR_NOSCAN:
+                v = s->noScan;
+                break;
+            case SQL_ATTR_RETRIEVE_DATA:
+                v = s->retrieveData;
+                break;
+            case SQL_ATTR_METADATA_ID:
+                v = s->metadataId;
+                break;
+            case SQL_ATTR_PARAMSET_SIZE:
+                v = s->paramsetSize;
+                break;
+            case SQL_ATTR_PARAM_BIND_TYPE:
+                v = s->paramBindType;
+                break;
+            case SQL_ATTR_CURSOR_TYPE:
+                v = SQL_CURSOR_FORWARD_ONLY;
+                break;
+            case SQL_ATTR_CONCURRENCY:
+                v = SQL_CONCUR_READ_ONLY;
+                break;
+            case SQL_ATTR_CURSOR_SENSITIVITY:
+                v = SQL_INSENSITIVE;
+                break;
+            case SQL_ATTR_CURSOR_SCROLLABLE:
+                v = SQL_NONSCROLLABLE;
+                break;
+            case SQL_ATTR_USE_BOOKMARKS:
+                v = SQL_UB_OFF;
+                break;
+            case SQL_ATTR_ASYNC_ENABLE:
+                v = SQL_ASYNC_ENABLE_OFF;
+                break;
+            case SQL_ATTR_ENABLE_AUTO_IPD:
+                v = SQL_FALSE;
+                break;
+            case SQL_ATTR_KEYSET_SIZE:
+                v = 0;
+                break;
+            case SQL_ATTR_SIMULATE_CURSOR:
+                v = SQL_SC_UNIQUE;
+                break;
+            case SQL_ATTR_ROW_NUMBER:
+                if (!s->cursor || !s->cursor->onRow) Raise("24000", "Invalid cursor state");
+                v = s->cursor->current + 1;
+                break;
+            default:
+                Raise("HY092", "Invalid attribute/option identifier " + std::to_string(Attribute));
+        }
+        if (Value != nullptr) *static_cast<SQLULEN*>(Value) = v;
+        if (StringLength != nullptr) *StringLength = sizeof v;
+        return SQL_SUCCESS;
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,123 @@
+// Reading a result: bound columns with SQLFetch, and SQLGetData.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <string>
+
+#include "odbc-dbf/odbc/convert.h"
+#include "odbc-dbf/odbc/guard.h"
+#include "odbc-dbf/odbc/handles.h"
+#include "odbc-dbf/odbc/statement_columns.h"
+
+using namespace dbfodbc;
+
+namespace {
+
+template <class T>
+T* Advance(T* p, SQLLEN bytes) {
+    return p == nullptr ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(p) + bytes);
+}
+
+SQLRETURN FetchRowset(Statement& s) {
+    if (!s.cursor) Raise("24000", "Invalid cursor state: the statement has no result to fetch");
+    Cursor& cur = *s.cursor;
+    s.getData = {};
+    cur.onRow = false;
+    const size_t n = std::min<size_t>(s.rowArraySize, cur.rows.size() - cur.next);
+    if (s.rowsFetched != nullptr) *s.rowsFetched = n;
+    if (s.rowStatus != nullptr)
+        for (size_t r = n; r < s.rowArraySize; ++r) s.rowStatus[r] = SQL_ROW_NOROW;
+    if (n == 0) return SQL_NO_DATA;
+
+    const SQLLEN offset = s.rowBindOffset != nullptr ? static_cast<SQLLEN>(*s.rowBindOffset) : 0;
+    SQLRETURN rc = SQL_SUCCESS;
+    for (size_t r = 0; r < n; ++r) {
+        const std::vector<dbf::Cell>& row = cur.rows[cur.next + r];
+        SQLRETURN rowRc = SQL_SUCCESS;
+        for (const auto& [number, b] : s.bindings) {
+            if (number > cur.columns.size())
+                Raise("07009", "Invalid descriptor index " + std::to_string(number) +
+                                   ": the result has " + std::to_string(cur.columns.size()) +
+                                   " columns");
+            const ResultColumn& column = cur.columns[number - 1];
+            const auto index = static_cast<SQLLEN>(r);
+            Target t{b.cType, b.target, b.bufferLength, b.lengthOrIndicator};
+            if (s.rowBindType == SQL_BIND_BY_COLUMN) {
+                t.buffer = Advance(t.buffer, offset + index * ElementSize(b.cType, column.sqlType,
+                                                                          b.bufferLength));
+                t.lengthOrIndicator =
+                    Advance(t.lengthOrIndicator, offset + index * SQLLEN{sizeof(SQLLEN)});
+            } else {
+                const auto stride = static_cast<SQLLEN>(s.rowBindType);
+                t.buffer = Advance(t.buffer, offset + index * stride);
+                t.lengthOrIndicator = Advance(t.lengthOrIndicator, offset + index * stride);
+            }
+            rowRc = Worse(rowRc, ConvertCell(s.diag, column, row[number - 1], t, nullptr));
+        }
+        if (s.rowStatus != nullptr)
+            s.rowStatus[r] = rowRc == SQL_SUCCESS             ? SQL_ROW_SUCCESS
+                             : rowRc == SQL_SUCCESS_WITH_INFO ? SQL_ROW_SUCCESS_WITH_INFO
+                                                              : SQL_ROW_ERROR;
+        if (rowRc == SQL_ERROR) rowRc = n == 1 ? SQL_ERROR : SQL_SUCCESS_WITH_INFO;
+        rc = Worse(rc, rowRc);
+    }
+    cur.current = cur.next;
+    cur.onRow = true;
+    cur.next += n;
+    return rc;
+}
+
+}  // namespace
+
+extern "C" {
+
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
+                             SQLSMALLINT TargetType, SQLPOINTER TargetValue, SQLLEN BufferLength,
+                             SQLLEN* StrLen_or_Ind) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (ColumnNumber == 0)
+            Raise("07009", "Invalid descriptor index 0: bookmarks are not supported");
+        if (BufferLength < 0) Raise("HY090", "Invalid string or buffer length");
+        if (TargetValue == nullptr && StrLen_or_Ind == nullptr) {
+            s->bindings.erase(ColumnNumber);
+            return SQL_SUCCESS;
+        }
+        s->bindings[ColumnNumber] = Binding{TargetType, TargetValue, BufferLength, StrLen_or_Ind};
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN { return FetchRowset(*s); });
+}
+
+SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
+                             SQLSMALLINT TargetType, SQLPOINTER TargetValue, SQLLEN BufferLength,
+                             SQLLEN* StrLen_or_Ind) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (!s->cursor || !s->cursor->onRow)
+            Raise("24000", "Invalid cursor state: no row has been fetched");
+        if (BufferLength < 0) Raise("HY090", "Invalid string or buffer length");
+        const ResultColumn& column = StatementColumn(*s, ColumnNumber);
+        SQLSMALLINT cType = TargetType;
+        if (cType == SQL_ARD_TYPE) {
+            const auto bound = s->bindings.find(ColumnNumber);
+            if (bound == s->bindings.end())
+                Raise("HY003", "SQL_ARD_TYPE names no bound type for column " +
+                                   std::to_string(ColumnNumber));
+            cType = bound->second.cType;
+        }
+        GetDataState& state = s->getData;
+        if (state.column != ColumnNumber || state.cType != cType)
+            state = {ColumnNumber, cType, 0, false, {}};
+        const dbf::Cell& cell = s->cursor->rows[s->cursor->current][ColumnNumber - 1];
+        return ConvertCell(s->diag, column, cell,
+                           Target{cType, TargetValue, BufferLength, StrLen_or_Ind}, &state);
+    });
+}
+
+}  // extern "C"

@@ -1,0 +1,44 @@
+#pragma once
+// A result as the ODBC layer serves it: columns described in ODBC terms and the rows the engine
+// (or a catalog function) produced, read forward once.
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "odbc-dbf/engine/database.h"
+
+namespace dbfodbc {
+
+struct ResultColumn {
+    std::string name;
+    SQLSMALLINT sqlType = SQL_CHAR;  // concise ODBC 3 type
+    SQLULEN columnSize = 0;          // the declared width for table columns
+    SQLSMALLINT decimals = 0;
+    SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+    std::string typeName;  // shown by SQLColAttribute(SQL_DESC_TYPE_NAME)
+    std::string tableName;
+
+    SQLLEN DisplaySize() const;
+    SQLLEN OctetLength() const;
+    bool IsCharacter() const;
+};
+
+// The ODBC description of a table column: C -> CHAR(width); N -> INTEGER or BIGINT when it holds
+// whole numbers that fit, NUMERIC(width, decimals) otherwise; F -> DOUBLE; D -> TYPE_DATE;
+// L -> BIT; any other letter -> VARCHAR(width).
+ResultColumn DescribeTableColumn(const dbf::ColumnInfo& column, const std::string& table = {});
+
+struct Cursor {
+    std::vector<ResultColumn> columns;
+    std::vector<std::vector<dbf::Cell>> rows;
+    size_t next = 0;     // index of the row the next fetch returns
+    bool onRow = false;  // a fetch has positioned on a row
+    size_t current = 0;  // that row's index
+};
+
+Cursor CursorFromEngine(dbf::ResultSet&& result);
+
+}  // namespace dbfodbc
