@@ -1,5 +1,8 @@
 // The executable's directory from /proc/self/exe; when the program may not write there (an
 // installation under /usr), the per-user configuration directory takes its place.
+#include "platform/app_dir_posix.h"
+
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,8 +29,10 @@ std::string UserConfigDirectory() {
         base = xdg;
     } else if (const char* home = std::getenv("HOME"); home && *home) {
         base = std::string(home) + "/.config";
+    } else if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) {
+        base = std::string(user->pw_dir) + "/.config";
     } else {
-        base = "/tmp";
+        base = ".";
     }
     const std::string dir = WithTrailingSeparator(base) + "Kelvarnost";
     std::error_code ec;
@@ -41,8 +46,11 @@ char PathSeparator() {
     return '/';
 }
 
-std::string SystemApplicationDirectory() {
-    const std::string exeDir = ExecutableDirectory();
+std::string ApplicationDirectoryFor(const std::string& exeDir) {
     if (!exeDir.empty() && access(exeDir.c_str(), W_OK) == 0) return WithTrailingSeparator(exeDir);
     return WithTrailingSeparator(UserConfigDirectory());
+}
+
+std::string SystemApplicationDirectory() {
+    return ApplicationDirectoryFor(ExecutableDirectory());
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/codepage.h"
@@ -44,7 +43,10 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     errno = 0;
     std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) Fail("Не удалось открыть файл", path, errno);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        bytes.append(buffer, static_cast<size_t>(in.gcount()));
     if (in.bad()) Fail("Не удалось прочитать файл", path, errno);
     const std::string text = AnsiToUtf8(bytes);
 

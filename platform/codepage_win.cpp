@@ -1,0 +1,47 @@
+// The code page conversion through the system's own tables, UTF-16 in between. Windows-1251 is
+// named outright rather than taken from the system's ANSI code page, so that the files the
+// program writes read the same on every machine.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/codepage.h"
+
+namespace {
+
+constexpr UINT kAnsiCodePage = 1251;
+
+std::wstring ToWide(UINT codePage, std::string_view text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    // Without MB_ERR_INVALID_CHARS a byte that starts no character becomes U+FFFD.
+    const int n = ::MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    if (n > 0) ::MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), n);
+    return wide;
+}
+
+std::string FromWide(UINT codePage, const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    // No best-fit ("é" would turn into "e"): what the code page lacks becomes '?'.
+    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const char* fallback = codePage == CP_UTF8 ? nullptr : "?";
+    const int n =
+        ::WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, fallback, nullptr);
+    std::string text(static_cast<size_t>(n), '\0');
+    if (n > 0)
+        ::WideCharToMultiByte(codePage, flags, wide.data(), size, text.data(), n, fallback,
+                              nullptr);
+    return text;
+}
+
+}  // namespace
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return FromWide(kAnsiCodePage, ToWide(CP_UTF8, utf8));
+}
+
+std::string AnsiToUtf8(std::string_view ansi) {
+    return FromWide(CP_UTF8, ToWide(kAnsiCodePage, ansi));
+}

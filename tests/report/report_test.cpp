@@ -1,0 +1,152 @@
+#include "report/report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/app_dir.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/launcher.h"
+#include "platform/textfile.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class FixedClock : public Clock {
+  public:
+    std::string LongDate() override { return "22 декабря 2026 г."; }
+    std::string TimeText() override { return time; }
+    double SecondsSinceMidnight() override { return 0; }
+    int CurrentYear() override { return 2026; }
+    std::string time = "14:03:27";
+};
+
+class RecordingLauncher : public Launcher {
+  public:
+    void OpenInEditor(const std::string& path) override {
+        if (!failure.empty()) throw std::runtime_error(failure);
+        opened.push_back(path);
+    }
+    std::vector<std::string> opened;
+    std::string failure;
+};
+
+const std::string kHeader =
+    "          22 декабря 2026 г.\r\n"
+    "          Отчет о работе Kelvarnost v.1.00.012          \r\n" +
+    std::string(56, '_') + "\r\n\r\n";
+
+class ReportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetApplicationDirectory(dir.Path());
+        SetClock(&clock);
+        SetLauncher(&launcher);
+        ReportOff = false;
+        ReportFile = "Kelvarnost.log";
+        WriteCount = 0;
+        RuleWidth = 0;
+        ReportVersion = {1, 0, 12};
+    }
+    void TearDown() override {
+        SetApplicationDirectory("");
+        SetClock(nullptr);
+        SetLauncher(nullptr);
+    }
+    std::string Path() const { return dir.File("Kelvarnost.log"); }
+    std::string Contents() const {
+        std::ifstream in(Path(), std::ios::binary);
+        return AnsiToUtf8(
+            std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+    }
+
+    TempDir dir;
+    FixedClock clock;
+    RecordingLauncher launcher;
+};
+
+}  // namespace
+
+TEST_F(ReportTest, FirstLinesOfAProcessComeAfterTheHeader) {
+    WriteReport("Загрузка документов", true, false);
+    WriteReport("Прервано пользователем", false, false);
+    EXPECT_EQ(Contents(), kHeader +
+                              "          Загрузка документов\r\n"
+                              "          14:03:27 :: Прервано пользователем\r\n");
+    EXPECT_EQ(RuleWidth, 56);
+    EXPECT_EQ(WriteCount, 2);
+    EXPECT_EQ(AppDir, dir.Path() + PathSeparator());
+}
+
+TEST_F(ReportTest, EntryFormsAsWritten) {
+    WriteReport("", true, false);
+    WriteReport("!\tтекст\r\nещё", true, true);
+    EXPECT_EQ(Contents(), kHeader + std::string(10, ' ') + "\r\n" +
+                              "          !\tтекст\r\nещё\r\n" + "     \r\n" + std::string(56, '_') +
+                              "\r\n\r\n");
+}
+
+TEST_F(ReportTest, ResetEmptiesTheFileButTheHeaderComesOncePerProcess) {
+    WriteReport("a", true, false);
+    ResetReport();
+    EXPECT_EQ(Contents(), "");
+    WriteReport("b", true, false);
+    EXPECT_EQ(Contents(), "          b\r\n");
+
+    // The next process, without a reset, appends its own header.
+    WriteCount = 0;
+    clock.time = "09:00:00";
+    WriteReport("c", false, false);
+    EXPECT_EQ(Contents(), "          b\r\n" + kHeader + "          09:00:00 :: c\r\n");
+}
+
+TEST_F(ReportTest, OffOrNamelessReportTouchesNothing) {
+    for (const bool off : {true, false}) {
+        ReportOff = off;
+        ReportFile = off ? "Kelvarnost.log" : "";
+        WriteReport("x", true, false);
+        ResetReport();
+        OpenReport();
+        EXPECT_EQ(WriteCount, 0);
+        EXPECT_TRUE(launcher.opened.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+        EXPECT_EQ(AppDir, dir.Path() + PathSeparator());  // recomputed all the same
+    }
+}
+
+TEST_F(ReportTest, VersionPadsButNeverCuts) {
+    EXPECT_EQ(ReportVersionText("Kelvarnost", {1, 0, 12}), "Kelvarnost v.1.00.012");
+    EXPECT_EQ(ReportVersionText("Kelvarnost", {1, 10, 1234}), "Kelvarnost v.1.10.1234");
+    EXPECT_EQ(ReportVersionText("Kelvarnost", {2, 5, 0}), "Kelvarnost v.2.05.000");
+}
+
+TEST_F(ReportTest, OpenReportStartsTheEditorOrReportsWhyNot) {
+    OpenReport();
+    EXPECT_EQ(launcher.opened, std::vector<std::string>{AppDir + "Kelvarnost.log"});
+    EXPECT_FALSE(std::filesystem::exists(Path()));  // no test whether the file exists
+
+    launcher.failure = "Не удалось запустить xdg-open: No such file or directory";
+    OpenReport();
+    EXPECT_EQ(Contents(), kHeader + "          14:03:27 :: Отчет открыть не удалось " +
+                              launcher.failure + "\r\n");
+}
+
+TEST_F(ReportTest, WriteFailureReachesTheCallerResetFailureDoesNot) {
+    ReportFile = "no/such/folder/r.log";
+    EXPECT_THROW(WriteReport("x", true, false), TextFileError);
+    EXPECT_EQ(WriteCount, 1);  // counted before the file is opened
+    EXPECT_NO_THROW(ResetReport());
+}
+
+TEST_F(ReportTest, AppDirFollowsTheApplicationDirectory) {
+    TempDir other;
+    SetApplicationDirectory(other.Path());
+    WriteReport("x", true, false);
+    EXPECT_EQ(AppDir, other.Path() + PathSeparator());
+    EXPECT_TRUE(FileExists(other.File("Kelvarnost.log")));
+    EXPECT_FALSE(FileExists(Path()));
+}
