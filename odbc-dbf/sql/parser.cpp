@@ -13,9 +13,13 @@ namespace {
 
 using K = Token::Kind;
 
+// Words of the dialect, and SQL words outside it that must not pass for a bare alias or column
+// (so "ORDER BY" is reported at ORDER). In backquotes any of them is a name.
 bool IsKeyword(const std::string& word) {
-    static constexpr std::string_view kWords[] = {"SELECT", "TOP", "FROM", "WHERE",
-                                                  "DELETE", "AND", "OR",   "NOT"};
+    static constexpr std::string_view kWords[] = {
+        "SELECT", "TOP",   "FROM",  "WHERE",  "DELETE", "AND",    "OR",     "NOT",
+        "ORDER",  "GROUP", "BY",    "HAVING", "AS",     "JOIN",   "ON",     "INNER",
+        "LEFT",   "RIGHT", "UNION", "INTO",   "SET",    "VALUES", "UPDATE", "INSERT"};
     for (auto k : kWords) {
         if (k.size() != word.size()) continue;
         bool same = true;
