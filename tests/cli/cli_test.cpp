@@ -1,0 +1,222 @@
+// kelvarnost-cli as a user runs it: the built program on a generated base through a DSN on the
+// project's driver, its output and exit code, the report and the tables read back afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/textfile.h"
+#include "tests/cli/subprocess.h"
+#include "tests/support/dbf_marks.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/temp_odbc.h"
+#include "tools/demo_base/demo_base.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string Pad8(std::string s) {
+    if (s.size() < 8) s.resize(8, ' ');
+    return s;
+}
+
+const std::vector<std::string> kSystemLines = {
+    "1sentry   \tdbf\tПроводки",
+    "1soper    \tdbf\tОперации",
+    "1sconst   \tdbf\tПериодические реквизиты",
+    "1scrdoc   \tdbf\tСсылки на документы в графах",
+};
+
+// The titles the generator gives its ten kinds, in their order.
+const std::vector<std::string> kDemoTitles = {
+    "Приходная накладная", "Расходная накладная",      "Счет покупателю",
+    "Платежное поручение", "Приходный кассовый ордер", "Расходный кассовый ордер",
+    "Доверенность",        "Возврат поставщику",       "Перемещение",
+    "Инвентаризация",
+};
+
+class CliTest : public ::testing::Test {
+  protected:
+    void SetUp() override { summary_ = demo::GenerateDemoBase(base_.Path(), 1, scale_); }
+
+    void Settings(const std::string& dsn, const std::string& date = demo::kDemoCutoff) {
+        WriteTextLinesAtomic(settings_, {"[Параметры]", "DSN=" + dsn, "Дата=" + date, ""});
+    }
+    CliResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--settings", settings_});
+        return RunCli(args, work_.Path());
+    }
+    std::vector<size_t> Deleted(const std::string& table) const {
+        return DeletedRecordNumbers(base_.File(table + ".DBF"));
+    }
+
+    int scale_ = 1;
+    TempDir base_{"kelvarnost-cli-base"};
+    TempDir app_{"kelvarnost-cli-app"};
+    TempDir work_{"kelvarnost-cli-run"};
+    TempOdbc odbc_{base_.Path(), "CliBase"};
+    std::string settings_ = app_.File("Kelvarnost.ini");
+    demo::DemoBaseSummary summary_;
+};
+
+TEST_F(CliTest, AnalyzePrintsBothListsAndWritesTheReportBesideTheSettings) {
+    Settings("CliBase");
+    const CliResult r = Run({"analyze"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    std::vector<std::string> expected;
+    for (size_t k = 0; k < summary_.kinds.size(); ++k) {
+        const demo::DemoKind& kind = summary_.kinds[k];
+        expected.push_back(Pad8(kind.header) + "\t" + kind.code + "\t" + std::to_string(kind.id) +
+                           "\t" + kDemoTitles.at(k));
+    }
+    expected.insert(expected.end(), kSystemLines.begin(), kSystemLines.end());
+    EXPECT_EQ(Lines(r.out), expected);
+
+    // The report and the completed settings file are where the window would put them.
+    const auto report = ReadTextLines(app_.File("Kelvarnost.log"));
+    bool counted = false;
+    for (const auto& line : report) counted |= line == "          Загружено документов: 10";
+    EXPECT_TRUE(counted);
+    const auto settings = ReadTextLines(settings_);
+    EXPECT_NE(std::find(settings.begin(), settings.end(), "DSN=CliBase"), settings.end());
+    EXPECT_NE(std::find(settings.begin(), settings.end(), "Файл отчета=Kelvarnost.log"),
+              settings.end());
+
+    const CliResult all = Run({"analyze", "--show-all"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const auto lines = Lines(all.out);
+    ASSERT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(lines[0], Pad8(summary_.kinds[0].header) + "\t" + summary_.kinds[0].code + "\t" +
+                            kDemoTitles[0]);
+}
+
+TEST_F(CliTest, AFailedAnalysisGoesToStandardErrorWithExitCodeOne) {
+    Settings("NoSuchDsn");
+    const CliResult r = Run({"analyze"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Contains(r.err, "IM002")) << r.err;
+
+    const CliResult c = Run({"clean"});
+    EXPECT_EQ(c.exitCode, 1);
+    EXPECT_EQ(c.out, "");
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndTheUsage) {
+    Settings("CliBase");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus"},
+        {"analyze", "--registers"},
+        {"analyze", "--keep", "DH12"},
+        {"clean", "--keep"},
+        {"clean", "--keep-system", "1SENTRY"},
+        {"clean", "--frobnicate"},
+    };
+    for (const auto& args : cases) {
+        const CliResult r = Run(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(r.exitCode, 2) << shown;
+        EXPECT_TRUE(Contains(r.err, "СИНТАКСИС")) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+    const CliResult bare = RunCli({"--settings"}, work_.Path());
+    EXPECT_EQ(bare.exitCode, 2);
+
+    const CliResult help = RunCli({"--help"}, work_.Path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Contains(help.out, "kelvarnost-cli [--settings ФАЙЛ] clean"));
+}
+
+TEST_F(CliTest, CleanWithAnUnknownKeptTableDeletesNothing) {
+    Settings("CliBase");
+    const auto before = Deleted("DH12");
+    const CliResult r = Run({"clean", "--keep", "DH9999"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(Contains(r.err, "DH9999")) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Deleted("DH12"), before);
+    EXPECT_EQ(Deleted("1SJOURN").size(), static_cast<size_t>(summary_.deleted.at("1SJOURN")));
+}
+
+TEST_F(CliTest, CleanPrintsTheJournalAndSparesWhatIsKept) {
+    Settings("CliBase");
+    const auto keptHeaders = Deleted("DH12");
+    const auto keptConst = Deleted("1SCONST");
+    const CliResult r = Run({"clean", "--keep", "DH12", "--keep-system", "1sconst", "--registers"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+
+    const auto journal = Lines(r.out);
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(journal.front(), "\tЧистим:   \t(удалено записей)");
+    EXPECT_TRUE(journal.back().starts_with("\tОчистка закончена! Времени затрачено: "))
+        << journal.back();
+    bool header27 = false;
+    for (const auto& line : journal) {
+        EXPECT_FALSE(line.starts_with("\tDH12 ") || line.starts_with("!\tDH12 ")) << line;
+        EXPECT_FALSE(Contains(line, "1sconst")) << line;
+        header27 |= line.starts_with("\tDH27          \t (" +
+                                     std::to_string(summary_.old.at("DH27")) + ")\t");
+    }
+    EXPECT_TRUE(header27) << r.out;
+
+    EXPECT_EQ(Deleted("DH12"), keptHeaders);
+    EXPECT_EQ(Deleted("1SCONST"), keptConst);
+    EXPECT_EQ(Deleted("DH27").size(),
+              static_cast<size_t>(summary_.deleted.at("DH27") + summary_.old.at("DH27")));
+    EXPECT_EQ(Deleted("1SENTRY").size(),
+              static_cast<size_t>(summary_.deleted.at("1SENTRY") + summary_.old.at("1SENTRY")));
+}
+
+TEST_F(CliTest, CleanWithAnUnusableDateSendsNothingAndFails) {
+    Settings("CliBase", "2005-02-30");
+    const auto before = Deleted("1SJOURN");
+    const CliResult r = Run({"clean"});
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "2005-02-30")) << r.out;
+    EXPECT_EQ(Deleted("1SJOURN"), before);
+}
+
+class CliInterruptTest : public CliTest {
+  protected:
+    CliInterruptTest() { scale_ = 40; }
+};
+
+TEST_F(CliInterruptTest, CtrlCLetsTheStatementFinishThenStops) {
+    Settings("CliBase");
+    CliProcess p({"--settings", settings_, "clean"}, work_.Path());
+    // Once the heading line is out, the cleaning has begun and Ctrl-C is only noted.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Contains(p.OutSoFar(), "(удалено записей)") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(kill(p.Pid(), SIGINT), 0);
+    const CliResult r = p.Wait();
+
+    EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, "Не выполнены этапы")) << r.err;
+    // Every line that made it out is whole, and the run did not reach its end.
+    for (const auto& line : Lines(r.out))
+        EXPECT_FALSE(Contains(line, "Очистка закончена!")) << line;
+}
+
+}  // namespace
