@@ -11,6 +11,14 @@ namespace {
 
 constexpr UINT kAnsiCodePage = 1251;
 
+// The system hands a byte the code page leaves undefined (0x98 in Windows-1251) through as the C1
+// control of the same value, and takes such a control back to that byte; neither is text, so
+// both directions give '?' as the iconv conversion on Linux does.
+void ReplaceControlsC1(std::wstring& wide) {
+    for (wchar_t& c : wide)
+        if (c >= 0x80 && c <= 0x9F) c = L'?';
+}
+
 std::wstring ToWide(UINT codePage, std::string_view text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
@@ -39,9 +47,13 @@ std::string FromWide(UINT codePage, const std::wstring& wide) {
 }  // namespace
 
 std::string Utf8ToAnsi(std::string_view utf8) {
-    return FromWide(kAnsiCodePage, ToWide(CP_UTF8, utf8));
+    std::wstring wide = ToWide(CP_UTF8, utf8);
+    ReplaceControlsC1(wide);
+    return FromWide(kAnsiCodePage, wide);
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
-    return FromWide(CP_UTF8, ToWide(kAnsiCodePage, ansi));
+    std::wstring wide = ToWide(kAnsiCodePage, ansi);
+    ReplaceControlsC1(wide);
+    return FromWide(CP_UTF8, wide);
 }
