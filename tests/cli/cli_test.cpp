@@ -4,8 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -196,27 +196,25 @@ TEST_F(CliTest, CleanWithAnUnusableDateSendsNothingAndFails) {
     EXPECT_EQ(Deleted("1SJOURN"), before);
 }
 
-class CliInterruptTest : public CliTest {
-  protected:
-    CliInterruptTest() { scale_ = 40; }
-};
-
-TEST_F(CliInterruptTest, CtrlCLetsTheStatementFinishThenStops) {
+TEST_F(CliTest, CtrlCLetsTheStepInHandFinishThenStops) {
     Settings("CliBase");
-    CliProcess p({"--settings", settings_, "clean"}, work_.Path());
-    // Once the heading line is out, the cleaning has begun and Ctrl-C is only noted.
+    const auto journalBefore = Deleted("1SJOURN");
+    const auto headersBefore = Deleted("DH27");
+    // The program is held in its first write, the heading line of the cleaning: the cleaning has
+    // begun, and Ctrl-C arrives there, before the first statement.
+    CliProcess p({"--settings", settings_, "clean"}, work_.Path(), true);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!Contains(p.OutSoFar(), "(удалено записей)") &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!p.WaitingToWrite() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(p.WaitingToWrite());
     ASSERT_EQ(kill(p.Pid(), SIGINT), 0);
     const CliResult r = p.Wait();
 
     EXPECT_EQ(r.exitCode, 130) << r.out << r.err;
+    EXPECT_EQ(r.out, "\tЧистим:   \t(удалено записей)\n");
     EXPECT_TRUE(Contains(r.err, "Не выполнены этапы")) << r.err;
-    // Every line that made it out is whole, and the run did not reach its end.
-    for (const auto& line : Lines(r.out))
-        EXPECT_FALSE(Contains(line, "Очистка закончена!")) << line;
+    EXPECT_EQ(Deleted("1SJOURN"), journalBefore);
+    EXPECT_EQ(Deleted("DH27"), headersBefore);
 }
 
 }  // namespace
