@@ -1,0 +1,78 @@
+// Purges through kelvarnost-cli clean, run as its own process on a DSN of the project's driver.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "tests/e2e-cleaning/purge_check.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/temp_odbc.h"
+
+namespace {
+
+const char kDsn[] = "KelvarnostPurgeCli";
+
+struct Result {
+    int exit = -1;
+    std::vector<std::string> out;  // standard output, line by line
+};
+
+// The paths here are our own temporary folders and fixed option names: nothing to quote.
+Result RunCli(const std::vector<std::string>& args) {
+    std::string command = KELVARNOST_CLI;
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " 2>/dev/null";
+    Result r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    const int status = pclose(pipe);
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) r.out.push_back(line);
+    return r;
+}
+
+class CliPurge : public ::testing::Test {
+  protected:
+    void SetUp() override { testbase::Write(base.Path()); }
+    TempDir app{"kelvarnost-app"};
+    TempDir base{"kelvarnost-base"};
+    TempOdbc odbc{base.Path(), kDsn};
+};
+
+TEST_F(CliPurge, CleanWithKeptKindsAndRegisters) {
+    const e2e::Scenario& s = e2e::Scenarios()[1];
+    e2e::WriteSettings(app.File("Kelvarnost.ini"), kDsn);
+    std::vector<std::string> args = {"--settings", app.File("Kelvarnost.ini"), "clean",
+                                     "--registers"};
+    for (const auto& t : s.choice.keptDocuments) args.insert(args.end(), {"--keep", t});
+    for (const auto& t : s.choice.keptSystem) args.insert(args.end(), {"--keep-system", t});
+    const Result r = RunCli(args);
+
+    EXPECT_EQ(r.exit, 0);
+    e2e::ExpectCleanJournal(r.out);
+    const auto counts = testbase::ExpectedCounts(s.choice);
+    for (const char* table : {"1sjourn", "RA20", "RG20", "1sconst"})
+        EXPECT_NE(std::find(r.out.begin(), r.out.end(),
+                            "\t" + std::string(table) + "          \t (" +
+                                std::to_string(counts.at(table)) + ")\t"),
+                  r.out.end())
+            << table;
+    e2e::ExpectPurged(base.Path(), s.choice);
+}
+
+TEST_F(CliPurge, InvalidDateFailsAndDeletesNothing) {
+    e2e::WriteSettings(app.File("Kelvarnost.ini"), kDsn, "2005-02-30");
+    const Result r = RunCli({"--settings", app.File("Kelvarnost.ini"), "clean", "--registers"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(std::find(r.out.begin(), r.out.end(), "!!! \tНеверная дата в настройках: 2005-02-30"),
+              r.out.end());
+    e2e::ExpectUntouched(base.Path());
+}
+
+}  // namespace
