@@ -2,6 +2,8 @@
 // long-date format of its own, so the long date is the day, the month's name as %B gives it after
 // a day (the genitive in Russian) and the year; a Russian locale adds " г.", as Windows writes
 // its long date there: "22 декабря 2026 г.".
+#include "platform/clock_posix.h"
+
 #include <langinfo.h>
 #include <locale.h>
 
@@ -17,8 +19,8 @@ namespace {
 
 class UserTimeLocale {
   public:
-    UserTimeLocale() {
-        loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    explicit UserTimeLocale(const char* name) {
+        loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, static_cast<locale_t>(0));
         if (loc_ && std::strcmp(nl_langinfo_l(CODESET, loc_), "UTF-8") != 0) {
             freelocale(loc_);  // our texts are UTF-8; a locale in another code set is not used
             loc_ = static_cast<locale_t>(0);
@@ -64,9 +66,24 @@ class UserTimeLocale {
     locale_t loc_ = static_cast<locale_t>(0);
 };
 
+std::string TwoDigits(int v) {
+    return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+}
+
 const UserTimeLocale& Locale() {
-    static const UserTimeLocale locale;
+    static const UserTimeLocale locale("");
     return locale;
+}
+
+std::string LongDateText(const UserTimeLocale& locale, const std::tm& tm) {
+    std::string date = locale.Format("%-d %B %Y", tm);
+    if (locale.Language() == "ru") date += " г.";
+    return date;
+}
+
+std::string FormatTime(const UserTimeLocale& locale, const std::tm& tm) {
+    const char sep = locale.TimeSeparator();
+    return TwoDigits(tm.tm_hour) + sep + TwoDigits(tm.tm_min) + sep + TwoDigits(tm.tm_sec);
 }
 
 std::tm Now(double* fraction = nullptr) {
@@ -78,23 +95,10 @@ std::tm Now(double* fraction = nullptr) {
     return tm;
 }
 
-std::string TwoDigits(int v) {
-    return std::string{static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
-}
-
 class PosixClock : public Clock {
   public:
-    std::string LongDate() override {
-        const std::tm tm = Now();
-        std::string date = Locale().Format("%-d %B %Y", tm);
-        if (Locale().Language() == "ru") date += " г.";
-        return date;
-    }
-    std::string TimeText() override {
-        const std::tm tm = Now();
-        const char sep = Locale().TimeSeparator();
-        return TwoDigits(tm.tm_hour) + sep + TwoDigits(tm.tm_min) + sep + TwoDigits(tm.tm_sec);
-    }
+    std::string LongDate() override { return LongDateText(Locale(), Now()); }
+    std::string TimeText() override { return FormatTime(Locale(), Now()); }
     double SecondsSinceMidnight() override {
         double fraction = 0;
         const std::tm tm = Now(&fraction);
@@ -104,6 +108,14 @@ class PosixClock : public Clock {
 };
 
 }  // namespace
+
+std::string LongDateIn(const std::string& localeName, const std::tm& tm) {
+    return LongDateText(UserTimeLocale(localeName.c_str()), tm);
+}
+
+std::string TimeTextIn(const std::string& localeName, const std::tm& tm) {
+    return FormatTime(UserTimeLocale(localeName.c_str()), tm);
+}
 
 Clock& SystemClock() {
     static PosixClock clock;

@@ -110,3 +110,41 @@ TEST(Launcher, MissingHandlerRaisesWithTheDescription) {
     }
 }
 #endif
+
+#ifndef _WIN32
+#include <cstdlib>
+
+#include "platform/clock_posix.h"
+
+namespace {
+
+// Builds ru_RU.UTF-8 into a private folder when the machine has the locale sources.
+bool RussianLocaleAvailable(const TempDir& dir) {
+    if (!std::filesystem::exists("/usr/share/i18n/locales/ru_RU")) return false;
+    const std::string command =
+        "localedef -i ru_RU -f UTF-8 '" + dir.File("ru_RU.UTF-8") + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    setenv("LOCPATH", dir.Path().c_str(), 1);
+    return true;
+}
+
+}  // namespace
+
+TEST(Clock, LongDateInTheUsersLocale) {
+    std::tm tm{};
+    tm.tm_year = 2026 - 1900;
+    tm.tm_mon = 11;
+    tm.tm_mday = 2;
+    tm.tm_hour = 9;
+    tm.tm_min = 5;
+    tm.tm_sec = 7;
+    EXPECT_EQ(LongDateIn("C", tm), "2 December 2026");
+    EXPECT_EQ(TimeTextIn("C", tm), "09:05:07");
+
+    TempDir dir;
+    if (!RussianLocaleAvailable(dir)) GTEST_SKIP() << "no ru_RU locale sources";
+    EXPECT_EQ(LongDateIn("ru_RU.UTF-8", tm), "2 декабря 2026 г.");
+    EXPECT_EQ(TimeTextIn("ru_RU.UTF-8", tm), "09:05:07");
+    unsetenv("LOCPATH");
+}
+#endif
