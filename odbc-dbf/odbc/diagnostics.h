@@ -9,7 +9,7 @@
 namespace dbfodbc {
 
 // Prefix of every message text, as ODBC drivers name their origin.
-inline constexpr char kMessagePrefix[] = "[Kelvarnost][DBF driver]";
+inline constexpr char kMessagePrefix[] = "[Kelvarnost][DBF driver] ";
 
 struct DiagRecord {
     std::string sqlstate;

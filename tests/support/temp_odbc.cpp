@@ -27,8 +27,11 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 // unixODBC's installer library keeps looked-up ini values for 20 seconds, keyed by the bare name
-// "odbc.ini" rather than its path, so a DSN of an earlier TempOdbc would still be answered. Any
-// write through the library drops that cache; rewriting our own value is such a write.
+// "odbc.ini" rather than its path, so the driver would still read the DefaultDir of an earlier
+// TempOdbc. Any write through the library drops that cache; rewriting our own value is such a
+// write. The driver manager carries a private copy of the same code, which no call reaches: for
+// 20 seconds it may still find the Driver line of a DSN that is gone (the same library in every
+// TempOdbc, so harmless), and it reads ODBCSYSINI only once per process (see the DSN below).
 void DropIniCache(const std::string& odbcIni, const std::string& dsn, const std::string& dir) {
     SQLWritePrivateProfileString(dsn.c_str(), "DefaultDir", dir.c_str(), odbcIni.c_str());
 }

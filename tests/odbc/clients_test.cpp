@@ -1,0 +1,84 @@
+// Real clients on a generated base: unixODBC's isql, and python3-pyodbc with dbfread.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/odbc/sample_base.h"
+#include "tests/support/dbf_marks.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/temp_odbc.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;  // standard output and error
+};
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs a command line with input on its standard input; the environment (ODBCSYSINI, ODBCINI)
+// is this process's.
+Outcome RunClient(const std::string& command, const std::string& input, const TempDir& scratch) {
+    const std::string inputFile = scratch.File("stdin.txt");
+    std::ofstream(inputFile) << input;
+    Outcome out;
+    FILE* pipe = popen((command + " < " + Quote(inputFile) + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.output.append(buffer, n);
+    const int status = pclose(pipe);
+    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+class ClientsTest : public ::testing::Test {
+  protected:
+    ClientsTest() : odbc_(tables_.Path()) { WriteSampleBase(tables_.Path()); }
+    TempDir tables_, scratch_;
+    TempOdbc odbc_;
+};
+
+TEST_F(ClientsTest, IsqlCountsListsTablesAndDeletes) {
+    const std::string input =
+        "SELECT COUNT(*) FROM 1SJOURN\n"
+        "help\n"
+        "DELETE `DH123`.* FROM `1SJOURN.DBF` `1SJOURN`, `DH123.dbf` `DH123` WHERE "
+        "`1SJOURN`.IDDOC =`DH123`.IDDOC AND ((`1SJOURN`.DATE<{d '2005-01-01'}))\n";
+    const Outcome out = RunClient("isql -b -v " + Quote(odbc_.Dsn()), input, scratch_);
+    ASSERT_EQ(out.exitCode, 0) << out.output;
+    EXPECT_NE(out.output.find("| 3 "), std::string::npos) << out.output;  // three live records
+    for (const char* table : {"| 1SJOURN ", "| DH123 ", "| DT123 "})
+        EXPECT_NE(out.output.find(table), std::string::npos) << table << "\n" << out.output;
+    EXPECT_NE(out.output.find("SQLRowCount returns 2"), std::string::npos) << out.output;
+    EXPECT_EQ(DeletedRecordNumbers(tables_.File("DH123.DBF")), (std::vector<size_t>{0, 1}));
+}
+
+TEST_F(ClientsTest, IsqlReportsAMissingFolder) {
+    TempDir gone;
+    const std::string missing = gone.Path() + "/absent";
+    TempOdbc broken(missing, "KelvarnostBroken");
+    const Outcome out = RunClient("isql -b -v KelvarnostBroken", "", scratch_);
+    EXPECT_NE(out.exitCode, 0) << out.output;
+    EXPECT_NE(out.output.find("08001"), std::string::npos) << out.output;
+    EXPECT_NE(out.output.find(missing), std::string::npos) << out.output;
+}
+
+TEST_F(ClientsTest, PyodbcRunsTheProgramsQueriesAndDbfreadSeesTheDeletions) {
+    const Outcome out = RunClient(
+        "/usr/bin/python3 " + Quote(std::string(KELVARNOST_ODBC_TEST_DIR) + "/pyodbc_client.py") +
+            " " + Quote(odbc_.Dsn()) + " " + Quote(tables_.Path()),
+        "", scratch_);
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+}
+
+}  // namespace
