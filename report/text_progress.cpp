@@ -36,24 +36,26 @@ void WriteAll(int fd, const std::string& s) {
 }  // namespace
 
 TextProgressHost::TextProgressHost(int16_t index, int fd)
-    : index_(index), fd_(fd), alive_(std::make_shared<Alive>(Alive{this})) {}
+    : index_(index),
+      fd_(fd),
+      terminal_(KV_ISATTY(fd) != 0),
+      alive_(std::make_shared<Alive>(Alive{this})) {}
 
 TextProgressHost::~TextProgressHost() {
     SetVisible(false);
     alive_.reset();
 }
 
-bool TextProgressHost::IsTerminal() const {
-    return KV_ISATTY(fd_) != 0;
-}
-
 void TextProgressHost::SetVisible(bool visible) {
     visible_ = visible;
-    if (!visible && shownWidth_ > 0) {
-        WriteAll(fd_, "\r" + std::string(shownWidth_, ' ') + "\r");
-        shown_.clear();
-        shownWidth_ = 0;
-    }
+    if (!visible) Wipe();
+}
+
+void TextProgressHost::Wipe() {
+    if (shownWidth_ == 0) return;
+    WriteAll(fd_, "\r" + std::string(shownWidth_, ' ') + "\r");
+    shown_.clear();
+    shownWidth_ = 0;
 }
 
 std::unique_ptr<ProgressBar> TextProgressHost::CreateBar() {
@@ -63,7 +65,7 @@ std::unique_ptr<ProgressBar> TextProgressHost::CreateBar() {
 }
 
 void TextProgressHost::Show(const std::string& line) {
-    if (!visible_ || line == shown_ || !IsTerminal()) return;
+    if (!visible_ || !terminal_ || line == shown_) return;
     size_t width = CodePoints(line);
     std::string out = "\r" + line;
     if (width < shownWidth_) out += std::string(shownWidth_ - width, ' ');

@@ -22,7 +22,10 @@ class TextProgressHost : public ProgressHost {
 
     // Writes the line when it differs from the one on show.
     void Show(const std::string& line);
-    bool IsTerminal() const;
+    // Erases the line, so that other output can start at the left edge; the next change of the
+    // bar writes it again.
+    void Wipe();
+    bool IsTerminal() const { return terminal_; }
 
   private:
     struct Alive {
@@ -31,6 +34,7 @@ class TextProgressHost : public ProgressHost {
 
     int16_t index_;
     int fd_;
+    bool terminal_;
     bool visible_ = false;
     std::string shown_;
     size_t shownWidth_ = 0;

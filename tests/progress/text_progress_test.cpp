@@ -57,6 +57,13 @@ TEST(TextProgress, OneLineRewrittenOnATerminal) {
     ProgressAdvance("ok", 0, true, false);
     out = Drain(pty.master);
     EXPECT_NE(out.find("\rok [####################] 100%      "), std::string::npos) << out;
+    host.Wipe();  // before other output, which then starts at the left edge
+    out = Drain(pty.master);
+    ASSERT_GE(out.size(), 3u);  // blanks over the widest line shown
+    EXPECT_EQ(out, "\r" + std::string(out.size() - 2, ' ') + "\r");
+    ProgressStep("", 0, false);
+    EXPECT_NE(Drain(pty.master).find("\r100% [####################] 100%"), std::string::npos);
+
     ProgressRemove(0);
     out = Drain(pty.master);
     ASSERT_FALSE(out.empty());
