@@ -7,7 +7,8 @@
 #
 # BUILD_DIR defaults to build/ (configured and built beforehand); SCALE to 10000, that is
 # 1,000,000 documents in the journal (see tools/demo_base/demo_base.h). WORK_DIR, when set, keeps
-# the base there instead of a temporary folder removed at the end.
+# the base there instead of a temporary folder removed at the end; BENCH_ENGINE=0 skips the
+# engine's own benchmark (kelvarnost-bench-engine) that otherwise runs after the purge.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
@@ -44,7 +45,16 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
 echo "Generating the benchmark base (scale $scale) in $base ..."
 "$gen" "$base" --scale "$scale"
-eval "$(bash "$top/tools/register-odbc.sh" "$work/odbc" "$base" KelvarnostBench "$driver")"
+if [ -f "$top/tools/register-odbc.sh" ]; then
+  eval "$(bash "$top/tools/register-odbc.sh" "$work/odbc" "$base" KelvarnostBench "$driver")"
+else
+  # The same private registration by hand: a driver and a system DSN under ODBCSYSINI.
+  mkdir -p "$work/odbc"
+  printf '[Kelvarnost DBF]\nDriver=%s\n' "$driver" > "$work/odbc/odbcinst.ini"
+  printf '[KelvarnostBench]\nDriver=Kelvarnost DBF\nDefaultDir=%s\n' "$base" > "$work/odbc/odbc.ini"
+  ODBCSYSINI="$work/odbc"
+  ODBCINI="$work/odbc/odbc.ini"
+fi
 export ODBCSYSINI ODBCINI
 printf '[Параметры]\r\nDSN=KelvarnostBench\r\nДата=2005-01-01\r\n' | iconv -f UTF-8 -t WINDOWS-1251 \
   > "$work/app/Kelvarnost.ini"
@@ -68,15 +78,30 @@ if [ "$rc" -ne 0 ]; then
   exit 1
 fi
 
-# The floor on the same files, now in the page cache as they were for the purge.
-t0=$(now)
-cat "${all[@]}" > /dev/null
-t1=$(now)
-sync "${modified[@]}"
-t2=$(now)
-read_all=$(elapsed "$t0" "$t1")
-fsync_all=$(elapsed "$t1" "$t2")
-floor=$(elapsed "$t0" "$t2")
+# The floor on the same files, in the page cache as they were for the purge: one sequential read
+# of every file, then for each file the purge modified one page made dirty (its first byte
+# rewritten unchanged) and one fsync. The purge has already synced its own writes.
+read -r read_all fsync_all floor < <(/usr/bin/python3 - "${#all[@]}" "${all[@]}" "${modified[@]}" <<'PY'
+import os, sys, time
+n = int(sys.argv[1]); everything = sys.argv[2:2 + n]; modified = sys.argv[2 + n:]
+t0 = time.perf_counter()
+for path in everything:
+    with open(path, "rb", buffering=0) as f:
+        while f.read(1 << 20):
+            pass
+t1 = time.perf_counter()
+for path in modified:
+    fd = os.open(path, os.O_RDWR)
+    try:
+        first = os.pread(fd, 1, 0)
+        os.pwrite(fd, first, 0)
+        os.fsync(fd)
+    finally:
+        os.close(fd)
+t2 = time.perf_counter()
+print(f"{t1 - t0:.2f} {t2 - t1:.2f} {t2 - t0:.2f}")
+PY
+)
 
 deleted=$(awk -F'\t' 'NF >= 3 { gsub(/[ ()]/, "", $3); n += $3 } END { print n + 0 }' "$work/journal.txt")
 echo
@@ -85,10 +110,11 @@ echo "records deleted: $deleted (sum of the journal's counts)"
 echo "purge:           $purge s  (kelvarnost-cli clean --registers, analysis included)"
 echo "floor:           $floor s  (read of every file $read_all s + fsync of ${#modified[@]} files $fsync_all s)"
 awk -v p="$purge" -v f="$floor" 'BEGIN { if (f > 0) printf "purge / floor:   %.1f\n", p / f }'
-if [ -n "$bench_engine" ]; then
+if [ -n "$bench_engine" ] && [ "${BENCH_ENGINE:-1}" != 0 ]; then
   echo
-  echo "The engine's own benchmark on a fresh base of the same scale:"
-  "$bench_engine" --scale "$scale" || echo "(kelvarnost-bench-engine failed: $?)"
+  echo "The engine's own benchmark (same statements without ODBC) on a fresh base of the same scale:"
+  "$bench_engine" "$work/engine-base" --scale "$scale" || echo "(kelvarnost-bench-engine failed: $?)"
+  rm -rf "$work/engine-base"
 fi
 echo
 echo "Journal of the purge:"
