@@ -48,10 +48,12 @@ double ScreenDpi() {
 }
 
 QFont WindowFont() {
-    // Any Cyrillic-capable sans face will do; DejaVu Sans is on every machine we build for.
+    // A Cyrillic sans face about as wide as the classic 8-point dialog font, so that the captions
+    // fit the controls laid out for it: DejaVu Sans, condensed where that face is installed.
     QFont font;
     if (QFontDatabase::families().contains(QStringLiteral("DejaVu Sans"))) {
         font.setFamily(QStringLiteral("DejaVu Sans"));
+        font.setStretch(QFont::Condensed);
     }
     font.setPointSizeF(8);
     return font;

@@ -70,7 +70,9 @@ std::string MutexDirectory() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/') return runtime;
 
-    std::string dir = "/tmp/kelvarnost-" + std::to_string(::getuid());
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    std::string dir = base + "/kelvarnost-" + std::to_string(::getuid());
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return "";
     // Someone else may have made it first: only a real directory of ours will do.
     struct stat st {};

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/clsMutex.h"
 #include "shell/named_mutex.h"
@@ -76,24 +78,31 @@ class Holder {
 class GuardTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
+        for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+            if (const char* old = std::getenv(name))
+                saved_.emplace_back(name, old);
+            else
+                saved_.emplace_back(name, std::nullopt);
+        }
         char templ[] = "/tmp/kelvarnost-guard-XXXXXX";
         ASSERT_NE(::mkdtemp(templ), nullptr);
         dir_ = templ;
         ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     }
     void TearDown() override {
-        if (oldRuntime_) {
-            ::setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_RUNTIME_DIR");
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name.c_str(), value->c_str(), 1);
+            } else {
+                ::unsetenv(name.c_str());
+            }
         }
         fs::remove_all(dir_);
     }
     fs::path LockFile(const std::string& name) const { return fs::path(dir_) / (name + ".lock"); }
 
     std::string dir_;
-    std::optional<std::string> oldRuntime_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(GuardTest, SecondProcessIsRefusedUntilTheFirstReleases) {
@@ -168,40 +177,45 @@ TEST_F(GuardTest, DestroyingTheHolderReleasesIt) {
 }
 
 TEST_F(GuardTest, NoRuntimeDirectoryFallsBackToAPrivateOne) {
+    // The private directory is made in $TMPDIR: here the test's own directory.
+    ::setenv("TMPDIR", dir_.c_str(), 1);
+    const fs::path own = fs::path(dir_) / ("kelvarnost-" + std::to_string(::getuid()));
     for (const char* value : {static_cast<const char*>(nullptr), "relative/dir"}) {
         if (value) {
             ::setenv("XDG_RUNTIME_DIR", value, 1);
         } else {
             ::unsetenv("XDG_RUNTIME_DIR");
         }
-        std::string dir = MutexDirectory();
-        EXPECT_EQ(dir, "/tmp/kelvarnost-" + std::to_string(::getuid()));
+        EXPECT_EQ(MutexDirectory(), own.string());
         struct stat st {};
-        ASSERT_EQ(::lstat(dir.c_str(), &st), 0);
+        ASSERT_EQ(::lstat(own.c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         EXPECT_EQ(st.st_uid, ::getuid());
     }
+    clsMutex m;
+    m.mtxSetName(kName);
+    EXPECT_EQ(m.mtxCreate(), 1);
+    EXPECT_TRUE(fs::exists(own / (std::string(kName) + ".lock")));
+    EXPECT_EQ(m.mtxRelease(), 1);
+
+    // A directory of ours with a looser mode is tightened.
+    fs::permissions(own, fs::perms(0755));
+    EXPECT_EQ(MutexDirectory(), own.string());
+    EXPECT_EQ(fs::status(own).permissions(), fs::perms(0700));
 }
 
 TEST_F(GuardTest, AStrangersDirectoryIsRefused) {
     // A symbolic link where the private directory should be is not followed.
+    ::setenv("TMPDIR", dir_.c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
-    fs::path own = "/tmp/kelvarnost-" + std::to_string(::getuid());
-    std::error_code ec;
-    fs::remove(own, ec);  // only when empty: a running copy may have its lock there
-    if (fs::exists(own)) GTEST_SKIP() << own << " is in use";
-    fs::create_directory_symlink(dir_, own);
+    const fs::path target = fs::path(dir_) / "elsewhere";
+    fs::create_directory(target);
+    fs::create_directory_symlink(target,
+                                 fs::path(dir_) / ("kelvarnost-" + std::to_string(::getuid())));
     EXPECT_EQ(MutexDirectory(), "");
     EXPECT_EQ(MutexCreate(kName), 0u);
-    EXPECT_TRUE(fs::is_empty(dir_));
-    fs::remove(own);
-
-    // A directory of ours with a looser mode is tightened.
-    fs::create_directory(own);
-    fs::permissions(own, fs::perms(0755));
-    EXPECT_EQ(MutexDirectory(), own.string());
-    EXPECT_EQ(fs::status(own).permissions(), fs::perms(0700));
+    EXPECT_TRUE(fs::is_empty(target));
 }
 
 TEST(MutexErrorText, PrefixAndSystemText) {

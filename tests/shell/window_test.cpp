@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/launcher.h"
+#include "report/prs.h"
 #include "report/report.h"
 #include "shell/dummy.h"
 
@@ -88,6 +89,7 @@ class WindowTest : public QObject {
     void unreadableSettingsFileGoesOnWithDefaults();
     void checkListsTickAnyNumberOfLines();
     void layoutInPixels();
+    void progressBarLivesOnPicProgressUntilClosing();
 
   private:
     std::unique_ptr<Dummy> Open();
@@ -248,9 +250,11 @@ void WindowTest::runsDoNotNestButReportAndSettingsOpen() {
     for (bool analysis : {true, false}) {
         s.AnalysisActive = analysis;
         s.CleaningActive = !analysis;
+        BoxWatcher watcher;  // closes the alert of a run that wrongly started
+        watcher.Arm();
         QTest::mouseClick(c.cmdNavigate.at(0), Qt::LeftButton);
         QTest::mouseClick(c.cmdNavigate.at(1), Qt::LeftButton);
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(!watcher.text);
         QCOMPARE(ReadAll(Report()), report);
         QCOMPARE(w->windowTitle(), QStringLiteral("Kelvarnost 1.0"));
     }
@@ -354,6 +358,21 @@ void WindowTest::layoutInPixels() {
     QVERIFY(w->findChild<QPushButton*>("cmdNavigate_300") == c.cmdNavigate.at(300));
     QCOMPARE(c.cmdNavigate.at(0)->cursor().shape(), Qt::BitmapCursor);
     QVERIFY(!w->windowIcon().isNull());
+}
+
+void WindowTest::progressBarLivesOnPicProgressUntilClosing() {
+    auto w = Open();
+    ProgressHost* host = w->PicProgress(0);
+    QVERIFY(host != nullptr);
+    QCOMPARE(dynamic_cast<QWidget*>(host), w->controls().PicProgress0);
+    QCOMPARE(w->PicProgress(1), nullptr);
+    ProgressCreate(10, host);
+    ProgressStep("Шаг", 0, false);
+    QVERIFY(w->controls().PicProgress0->isVisible());
+    w->controls().PicProgress0->repaint();  // the paint handler redraws the bar
+    QTest::mouseClick(w->controls().cmdNavigate.at(300), Qt::LeftButton);
+    QCOMPARE(ended_, 1);
+    QVERIFY(w->controls().PicProgress0->isHidden());  // released by the unload handler
 }
 
 QTEST_MAIN(WindowTest)
