@@ -73,6 +73,18 @@ TEST_F(ClientsTest, IsqlReportsAMissingFolder) {
     EXPECT_NE(out.output.find(missing), std::string::npos) << out.output;
 }
 
+TEST_F(ClientsTest, RegistrationScriptMakesADsnThatIsqlReaches) {
+    TempDir config;
+    const std::string script = std::string(KELVARNOST_SOURCE_DIR) + "/tools/register-odbc.sh";
+    const std::string command = "eval \"$(" + Quote(script) + " " + Quote(config.Path()) + " " +
+                                Quote(tables_.Path()) + " Registered " +
+                                Quote(KELVARNOST_DBF_DRIVER_PATH) + ")\" && isql -b Registered";
+    const Outcome out =
+        RunClient("bash -c " + Quote(command), "SELECT COUNT(*) FROM `1SJOURN`\n", scratch_);
+    ASSERT_EQ(out.exitCode, 0) << out.output;
+    EXPECT_NE(out.output.find("| 3 "), std::string::npos) << out.output;
+}
+
 TEST_F(ClientsTest, PyodbcRunsTheProgramsQueriesAndDbfreadSeesTheDeletions) {
     const Outcome out = RunClient(
         "/usr/bin/python3 " + Quote(std::string(KELVARNOST_ODBC_TEST_DIR) + "/pyodbc_client.py") +
