@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
   libclang-rt-14-dev
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do
