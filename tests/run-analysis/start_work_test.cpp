@@ -11,6 +11,7 @@
 #include "analysis/session.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
+#include "platform/textfile.h"
 #include "report/prs.h"
 #include "tests/run-analysis/small_base.h"
 #include "tests/support/temp_dir.h"
@@ -399,6 +400,32 @@ TEST_F(StartWorkTest, OddNamesAndIdsNeverChangeAStatement) {
     EXPECT_EQ(session_->Working, 0);
     EXPECT_FALSE(session_->AnalysisActive);
     EXPECT_FALSE(host_.Visible());
+}
+
+TEST_F(StartWorkTest, KindsThatAreNoNumberKeepTheirLine) {
+    // An inner space is no base-36 digit: no decimal; a kind of spaces only converts to 0.
+    testbase::WriteJournal(base_.Path(), {{"     1   ", " 3 S"}, {"     2   ", "    "}});
+    testbase::WriteHeader(base_.Path(), "DH5", {"     1   "});
+    testbase::WriteHeader(base_.Path(), "DH6", {"     2   "});
+    testbase::WriteDictionary(base_.Path(), {"T=DH5|Первый", "T=DH6|Второй"});
+    session_->StartWork();
+    ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
+    EXPECT_EQ(Texts(ui_.documents),
+              (std::vector<std::string>{"DH5     \t 3 S\t\tПервый", "DH6     \t    \t0\tВторой"}));
+}
+
+TEST_F(StartWorkTest, AReportThatCannotBeWrittenEndsTheRunWithOneBox) {
+    WriteTypicalBase();
+    WriteTextLinesAtomic(app_.File("Kelvarnost.ini"),
+                         {"[Сообщения и отчет]", "Файл отчета=no-such-folder/Kelvarnost.log",
+                          "[Параметры]", "DSN=AnalysisBase", ""});
+    session_->Startup(app_.File("Kelvarnost.ini"));
+    session_->StartWork();  // does not throw: the window has no one to catch it
+    ASSERT_EQ(ui_.alerts.size(), 1u);
+    EXPECT_EQ(ui_.alerts[0].ea, -1);
+    EXPECT_NE(ui_.alerts[0].text.find("no-such-folder"), std::string::npos) << ui_.alerts[0].text;
+    EXPECT_EQ(session_->Working, 0);
+    EXPECT_FALSE(session_->AnalysisActive);
 }
 
 TEST_F(StartWorkTest, NestedStartIsRefused) {
