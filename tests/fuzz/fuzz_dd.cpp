@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.Parse_1Cv7DD(scratch.Write("1Cv7.DD", data, size));
     if (session.Tables.empty()) std::abort();
     for (const DDTable& table : session.Tables)
-        if (table.Fields.empty() && !(session.Tables.size() == 1 && table.Name.empty())) std::abort();
+        if (table.Fields.empty() && !(session.Tables.size() == 1 && table.Name.empty()))
+            std::abort();
     return 0;
 }

@@ -1,17 +1,18 @@
 #pragma once
 // A private scratch folder for one fuzzing process, removed at exit.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 class FuzzScratch {
-public:
+  public:
     FuzzScratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelvarnost-fuzz-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kelvarnost-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
         dir_ = pattern;
     }
@@ -27,6 +28,6 @@ public:
         return path;
     }
 
-private:
+  private:
     std::string dir_;
 };

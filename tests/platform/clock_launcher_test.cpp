@@ -117,7 +117,9 @@ TEST(Launcher, MissingHandlerRaisesWithTheDescription) {
 #include "platform/clock_posix.h"
 
 // glibc's newlocale keeps the parsed LOCPATH list it builds for a private locale folder.
-extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:__argz_add_sep";
+}
 
 namespace {
 
