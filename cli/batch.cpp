@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <ostream>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "platform/app_dir.h"
 #include "report/prs.h"
@@ -9,7 +12,9 @@
 
 void CliControls::JournalAdd(const std::string& line) {
     PlainControls::JournalAdd(line);
-    if (echoJournal) out_ << line << '\n' << std::flush;
+    if (!echoJournal) return;
+    if (wipeProgressLine) err_ << "\r\033[K" << std::flush;
+    out_ << line << '\n' << std::flush;
 }
 
 void CliControls::MessageBox(int32_t ea, const std::string& text, const std::string& title) {
@@ -37,6 +42,9 @@ BatchRun::BatchRun(const std::string& settingsFile, bool showAll, std::ostream& 
     // The bar goes to standard error and is drawn only on a terminal.
     progress_ = std::make_unique<TextProgressHost>(0, 2);
     ui_.progressHost = progress_.get();
+#ifndef _WIN32
+    ui_.wipeProgressLine = isatty(1) && isatty(2);
+#endif
     session_ = std::make_unique<Session>(ui_);
     try {
         session_->Startup(file);

@@ -14,6 +14,9 @@ class CliControls : public PlainControls {
   public:
     CliControls(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
     bool echoJournal = false;
+    // Standard output and error share a terminal: the progress line is wiped before a journal
+    // line goes out, so the two do not run into each other.
+    bool wipeProgressLine = false;
     int errorAlerts = 0;
 
     void JournalAdd(const std::string& line) override;
