@@ -210,6 +210,7 @@ void Dummy::Form_Load() {
     }
     SetCaption(ApplicationTitle() + " " + std::to_string(KELVARNOST_VERSION_MAJOR) + "." +
                std::to_string(KELVARNOST_VERSION_MINOR));
+    CentreOnScreen();  // before start-up, so that an error box stands over the window's place
     try {
         session_.Startup(options_.settingsFile);
     } catch (const std::exception& e) {
@@ -220,7 +221,6 @@ void Dummy::Form_Load() {
         } catch (const std::exception&) {
         }
     }
-    CentreOnScreen();
     show();
 }
 
