@@ -94,6 +94,17 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle) {
     return Guard(s, [&]() -> SQLRETURN { return FetchRowset(*s); });
 }
 
+SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrientation,
+                                 SQLLEN /*FetchOffset*/) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        // Cursors are forward-only.
+        if (FetchOrientation != SQL_FETCH_NEXT)
+            Raise("HY106", "Fetch type out of range: the cursor is forward-only");
+        return FetchRowset(*s);
+    });
+}
+
 SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
                              SQLSMALLINT TargetType, SQLPOINTER TargetValue, SQLLEN BufferLength,
                              SQLLEN* StrLen_or_Ind) {

@@ -30,8 +30,13 @@ std::string Quote(const std::string& s) {
 Outcome RunClient(const std::string& command, const std::string& input, const TempDir& scratch) {
     const std::string inputFile = scratch.File("stdin.txt");
     std::ofstream(inputFile) << input;
+    std::string prefix;
+#ifdef KELVARNOST_CLIENT_PRELOAD
+    // The clients are not sanitized, the driver they load is; their own leaks are not ours.
+    prefix = "env LD_PRELOAD=" + Quote(KELVARNOST_CLIENT_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
+#endif
     Outcome out;
-    FILE* pipe = popen((command + " < " + Quote(inputFile) + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((prefix + command + " < " + Quote(inputFile) + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return out;
     char buffer[4096];
     size_t n;

@@ -213,7 +213,7 @@ TEST_F(DriverTest, BoundColumnsFillARowArray) {
     EXPECT_STREQ(ids[0], kDoc1);
     EXPECT_STREQ(ids[1], kDoc2);
     EXPECT_EQ(journal[1], 7);
-    ASSERT_EQ(SQLFetch(run.stmt), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetchScroll(run.stmt, SQL_FETCH_NEXT, 0), SQL_SUCCESS);
     EXPECT_EQ(fetched, 1u);  // the deleted fourth record is not there
     EXPECT_STREQ(ids[0], kDoc3);
     EXPECT_EQ(SQLFetch(run.stmt), SQL_NO_DATA);
