@@ -7,6 +7,14 @@
 
 namespace dbf {
 
+// What tells one state of a file from another: a write by anyone changes the size or the
+// modification time.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class File {
   public:
     enum class Mode { Read, ReadWrite };
@@ -19,6 +27,7 @@ class File {
     File& operator=(const File&) = delete;
 
     uint64_t Size() const;
+    FileIdentity Identity() const;
     // Reads up to `size` bytes at `offset`; returns how many were read (fewer only at the end).
     size_t ReadAt(uint64_t offset, void* buffer, size_t size) const;
     void WriteAt(uint64_t offset, const void* buffer, size_t size);

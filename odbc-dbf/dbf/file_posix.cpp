@@ -36,6 +36,18 @@ uint64_t File::Size() const {
     return static_cast<uint64_t>(st.st_size);
 }
 
+FileIdentity File::Identity() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail("cannot read the file's state");
+    FileIdentity id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<uint64_t>(st.st_size);
+    id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return id;
+}
+
 size_t File::ReadAt(uint64_t offset, void* buffer, size_t size) const {
     size_t done = 0;
     auto* out = static_cast<char*>(buffer);

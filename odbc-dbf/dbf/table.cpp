@@ -36,6 +36,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 Table::Table(const std::string& path, const std::string& name, Access access)
     : name_(name),
+      path_(path),
       file_(path, name, access == Access::Write ? File::Mode::ReadWrite : File::Mode::Read),
       writable_(access == Access::Write) {
     // Lock before reading the header so the record count cannot change under a writer.
@@ -127,8 +128,11 @@ void Table::Read(uint32_t recno, std::string& out) const {
 void Table::MarkDeleted(const std::vector<uint32_t>& recnos) {
     if (!writable_) throw Error("HY000", "table " + name_ + " is open for reading only");
     if (recnos.empty()) return;
+    if (recnos.back() >= recordCount_)
+        throw Error("HY000", "table " + name_ + ": no record " + std::to_string(recnos.back()));
     // Marks go out in spans of at most one buffer: the bytes between two flags are written back
-    // as they were read, under the lock, so only the flags change.
+    // as they were read, under the lock, so only the flags change. (A shared mapping measured
+    // the same, and a file cut short under it would kill the process.)
     std::string buffer;
     size_t i = 0;
     while (i < recnos.size()) {

@@ -34,6 +34,8 @@ class Table {
     uint32_t RecordCount() const { return recordCount_; }
     uint32_t RecordLength() const { return recordLength_; }
     uint8_t Version() const { return version_; }
+    const std::string& Path() const { return path_; }
+    FileIdentity Identity() const { return file_.Identity(); }
 
     // Calls visit(recno, record) for every record not marked deleted, in file order, until visit
     // returns false. The record pointer is valid during the call only.
@@ -51,6 +53,7 @@ class Table {
     }
 
     std::string name_;
+    std::string path_;
     File file_;
     bool writable_ = false;
     uint8_t version_ = 0;

@@ -10,6 +10,8 @@ namespace dbf {
 struct Database::Impl {
     explicit Impl(std::string directory) : catalog(std::move(directory)) {}
     engine::Catalog catalog;
+    engine::KeyCache keyCache;
+    bool keyCacheOn = true;
 };
 
 Database::Database(std::string directory) : impl_(std::make_unique<Impl>(std::move(directory))) {}
@@ -21,7 +23,7 @@ StatementResult Database::Execute(std::string_view sql, bool readOnly) {
     if (readOnly && statement.kind == sql::Statement::Kind::Delete)
         throw Error("25000", "the connection is read-only: DELETE is not allowed");
     engine::Plan plan = engine::MakePlan(statement, impl_->catalog);
-    return engine::Run(plan);
+    return engine::Run(plan, impl_->keyCacheOn ? &impl_->keyCache : nullptr);
 }
 
 std::vector<std::string> Database::TableNames() const {
@@ -36,6 +38,11 @@ std::vector<ColumnInfo> Database::Columns(std::string_view table) const {
     std::vector<ColumnInfo> out;
     for (const auto& f : t.Fields()) out.push_back({f.name, f.type, f.width, f.decimals});
     return out;
+}
+
+void Database::SetKeyCache(bool enabled) {
+    impl_->keyCacheOn = enabled;
+    if (!enabled) impl_->keyCache.Clear();
 }
 
 const std::string& Database::Directory() const {

@@ -50,6 +50,10 @@ class Database {
     std::vector<ColumnInfo> Columns(std::string_view table) const;
     const std::string& Directory() const;
 
+    // Join keys of a table that a statement only reads are kept for the next statements while
+    // the file stays unchanged (on by default; off to measure what it saves).
+    void SetKeyCache(bool enabled);
+
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -1,6 +1,7 @@
 #include "odbc-dbf/engine/executor.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "odbc-dbf/dbf/value.h"
@@ -73,17 +74,44 @@ class PairReader {
     const char* recs_[2] = {nullptr, nullptr};
 };
 
-std::vector<Pair> HashJoin(const Plan& plan, std::vector<bool>* directMarks) {
+struct Side {
+    std::shared_ptr<KeySet> set;
+    bool kept = false;  // in the cache: later statements reuse its index
+};
+
+Side SideKeys(const Plan& plan, int side, const BoundColumn& column, size_t stride,
+              KeyCache* cache) {
+    const PlannedTable& t = plan.tables[side];
+    const bool cacheable = cache && side != plan.target;
+    std::string signature;
+    FileIdentity identity;
+    if (cacheable) {
+        identity = t.table->Identity();  // before the scan: a change during it misses later
+        signature = KeySignature(t.table->Path(), column, stride, t.filters) + "|" +
+                    std::to_string(t.table->RecordCount());
+        if (auto hit = cache->Find(signature, identity)) return {hit, true};
+    }
+    KeyColumn keys(column, stride);
+    ScanFiltered(plan, side, [&](uint32_t r, const char* rec) { return keys.Add(r, rec), true; });
+    auto set = std::make_shared<KeySet>(std::move(keys));
+    if (cacheable) cache->Store(signature, identity, set);
+    return {set, cacheable};
+}
+
+std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>* directMarks) {
     const auto& [col0, col1] = *plan.joinKey;
     const size_t stride = KeyColumn::StrideFor(col0, col1);
-    KeyColumn keys0(col0, stride), keys1(col1, stride);
-    ScanFiltered(plan, 0, [&](uint32_t r, const char* rec) { return keys0.Add(r, rec), true; });
-    ScanFiltered(plan, 1, [&](uint32_t r, const char* rec) { return keys1.Add(r, rec), true; });
+    const Side side0 = SideKeys(plan, 0, col0, stride, cache);
+    const Side side1 = SideKeys(plan, 1, col1, stride, cache);
 
-    const bool buildOn0 = keys0.Size() <= keys1.Size();
-    const KeyColumn& build = buildOn0 ? keys0 : keys1;
-    const KeyColumn& probe = buildOn0 ? keys1 : keys0;
-    const KeyIndex index(build);
+    // Build on the smaller side, unless one side's index is kept for the statements to come
+    // (the cleaning joins every document table with the same journal keys).
+    bool buildOn0 = side0.set->keys.Size() <= side1.set->keys.Size();
+    if (side0.kept != side1.kept) buildOn0 = side0.kept;
+    KeySet& buildSet = buildOn0 ? *side0.set : *side1.set;
+    const KeyColumn& build = buildSet.keys;
+    const KeyColumn& probe = buildOn0 ? side1.set->keys : side0.set->keys;
+    const KeyIndex& index = buildSet.Index();
     std::vector<Pair> pairs;
     if (directMarks) {
         // A DELETE with nothing left to test: mark each matching target record once.
@@ -165,7 +193,7 @@ StatementResult RunSingle(Plan& plan) {
     return result;
 }
 
-StatementResult RunPair(Plan& plan) {
+StatementResult RunPair(Plan& plan, KeyCache* cache) {
     const bool deleting = plan.kind == sql::Statement::Kind::Delete;
     StatementResult result;
     result.isQuery = !deleting;
@@ -191,12 +219,12 @@ StatementResult RunPair(Plan& plan) {
         if (plan.joinKey) {
             if (deleting && plan.residual.empty()) {
                 std::vector<bool> direct(plan.tables[plan.target].table->RecordCount(), false);
-                HashJoin(plan, &direct);
+                HashJoin(plan, cache, &direct);
                 for (size_t r = 0; r < direct.size(); ++r)
                     if (direct[r]) marks.push_back(static_cast<uint32_t>(r));
             } else {
                 PairReader reader(plan);
-                for (const Pair& p : HashJoin(plan, nullptr)) {
+                for (const Pair& p : HashJoin(plan, cache, nullptr)) {
                     const bool needRecords =
                         !plan.residual.empty() || (!deleting && !rows.CountsOnly());
                     const char* const* recs = needRecords ? reader.Read(p) : nullptr;
@@ -255,8 +283,8 @@ Cell MakeCell(const Field& field, const char* record) {
     return c;
 }
 
-StatementResult Run(Plan& plan) {
-    return plan.tables.size() == 1 ? RunSingle(plan) : RunPair(plan);
+StatementResult Run(Plan& plan, KeyCache* cache) {
+    return plan.tables.size() == 1 ? RunSingle(plan) : RunPair(plan, cache);
 }
 
 }  // namespace dbf::engine

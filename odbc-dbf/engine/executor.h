@@ -3,11 +3,13 @@
 // filtered side, then returns the rows or marks the target's records. The only write is the last
 // step, after every record to mark is known.
 #include "odbc-dbf/engine/database.h"
+#include "odbc-dbf/engine/key_cache.h"
 #include "odbc-dbf/engine/planner.h"
 
 namespace dbf::engine {
 
-StatementResult Run(Plan& plan);
+// `cache` (may be null) lends and keeps the join keys of tables the statement only reads.
+StatementResult Run(Plan& plan, KeyCache* cache);
 
 // A field of a record as the driver shows it (see Cell).
 Cell MakeCell(const Field& field, const char* record);

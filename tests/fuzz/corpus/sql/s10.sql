@@ -1,0 +1,1 @@
+DELETE FROM dh12 WHERE 'it''s' <> IDDOC

@@ -1,0 +1,1 @@
+DELETE `1sjourn`.* FROM `1sjourn.dbf` `1sjourn` WHERE   `1sjourn`.DATE<{d '2005-01-01'}

@@ -1,0 +1,1 @@
+DELETE `1sconst`.* FROM `1sconst.dbf` `1sconst` WHERE objid <> '     0   ' AND `1sconst`.DATE<{d '2005-01-01'}

@@ -1,0 +1,1 @@
+SELECT * FROM `1SJOURN` WHERE iddoc='     1   '

@@ -1,0 +1,1 @@
+SELECT COUNT(*) FROM DH12 h, 1sjourn.dbf j WHERE h.IDDOC = j.IDDOC AND NOT (h.SP1 > -1.5 OR h.F = 'T')
