@@ -74,7 +74,13 @@ Dummy::Dummy(Options options) : options_(std::move(options)), session_(*this) {
     Form_Load();
 }
 
-Dummy::~Dummy() = default;
+Dummy::~Dummy() {
+    // The bars drawn on this window's picture boxes go with it, before the boxes do.
+    try {
+        ProgressFreeAll();
+    } catch (...) {
+    }
+}
 
 void Dummy::BuildControls() {
     const double dpi = ScreenDpi();

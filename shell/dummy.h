@@ -17,6 +17,9 @@
 // "ChkShowAllDoc", "Chk_CLEAR_REGISTRY", "ListJournal", "LblStatus", "Label2", "DateX",
 // "PicProgress_0". A line of a check list is ticked when its item's checkState is Qt::Checked.
 //
+// Destroying the window releases the progress bars (ProgressFreeAll), so that a test may open
+// one window after another.
+//
 // Start-up failures of the settings file show a modal error box before the constructor returns;
 // a test that provokes one closes it from a QTimer (QApplication::activeModalWidget()).
 #include <QWidget>

@@ -373,6 +373,16 @@ void WindowTest::progressBarLivesOnPicProgressUntilClosing() {
     QTest::mouseClick(w->controls().cmdNavigate.at(300), Qt::LeftButton);
     QCOMPARE(ended_, 1);
     QVERIFY(w->controls().PicProgress0->isHidden());  // released by the unload handler
+
+    // A window destroyed with its bar still up takes the bar with it: the next window's bar of
+    // the same index must not reach back to the old host.
+    w = Open();
+    ProgressCreate(10, w->PicProgress(0));
+    w.reset();
+    w = Open();
+    ProgressCreate(5, w->PicProgress(0));
+    QVERIFY(w->controls().PicProgress0->isVisible());
+    ProgressFreeAll();
 }
 
 QTEST_MAIN(WindowTest)
