@@ -30,6 +30,10 @@ class WindowsClock : public Clock {
         const int n = ::GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_LONGDATE, &now, nullptr,
                                         buffer, static_cast<int>(std::size(buffer)), nullptr);
         if (n <= 1) return {};
+        // Newer locale data puts a narrow no-break space before "г."; the code page of the
+        // report has no place for it, and Windows has long written a plain space there.
+        for (wchar_t& c : buffer)
+            if (c == L'\u202F') c = L' ';
         return WideToUtf8(std::wstring_view(buffer, static_cast<size_t>(n - 1)));
     }
     std::string TimeText() override {

@@ -1,0 +1,15 @@
+// The clock in the user's regional settings; .ci/windows runs this in an English and a Russian
+// locale.
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/codepage.h"
+
+TEST(WindowsClock, LongDateFitsTheCodePageOfTheReport) {
+    SetClock(nullptr);
+    const std::string date = CurrentClock().LongDate();
+    ASSERT_FALSE(date.empty());
+    EXPECT_NE(date.find(std::to_string(CurrentClock().CurrentYear())), std::string::npos) << date;
+    EXPECT_EQ(AnsiToUtf8(Utf8ToAnsi(date)), date);
+}
