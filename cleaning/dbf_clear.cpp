@@ -158,6 +158,7 @@ class CleaningRun {
         Step([&] { ProgressCreate(100, ui_.PicProgress(0)); });
         Progress("Чистка документов ");
         Step([&] { s_.StartTime = static_cast<float>(CurrentClock().SecondsSinceMidnight()); });
+        Step([&] { documentLines_ = ui_.ListCount(CheckList::Documents); });
         Status("Чистим:   " + kTab + "(удалено записей)", "");
     }
 
@@ -172,9 +173,7 @@ class CleaningRun {
     }
 
     bool Documents() {
-        int n = 0;
-        Step([&] { n = ui_.ListCount(CheckList::Documents); });
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < documentLines_; ++i) {
             error_.clear();
             std::string H;
             bool wanted = false;
@@ -305,6 +304,7 @@ class CleaningRun {
     Controls& ui_;
     std::string error_;              // the run's current error
     std::string kept_;               // KeptClause
+    int documentLines_ = 0;          // the document list's length when the run started
     std::optional<bool> registers_;  // the check box, once read
 };
 

@@ -64,6 +64,17 @@ size=$(du -sh "$base" | cut -f1)
 mapfile -t modified < <(find "$base" -maxdepth 1 -name '*.DBF' ! -name 'SC*' | sort)
 mapfile -t all < <(find "$base" -maxdepth 1 -type f | sort)
 
+# The analysis alone (it only reads), so that the cleaning's share of the purge shows.
+echo "Analysing through kelvarnost-cli analyze ..."
+t0=$(now)
+"$cli" --settings "$work/app/Kelvarnost.ini" analyze > /dev/null 2> "$work/stderr.txt" || {
+  echo "bench_purge: kelvarnost-cli analyze failed" >&2
+  cat "$work/stderr.txt" >&2
+  exit 1
+}
+t1=$(now)
+analysis=$(elapsed "$t0" "$t1")
+
 echo "Purging through kelvarnost-cli clean --registers ..."
 t0=$(now)
 set +e
@@ -108,6 +119,7 @@ echo
 echo "base:            $size in ${#all[@]} files, $((scale * 100)) documents"
 echo "records deleted: $deleted (sum of the journal's counts)"
 echo "purge:           $purge s  (kelvarnost-cli clean --registers, analysis included)"
+echo "analysis alone:  $analysis s  (kelvarnost-cli analyze); cleaning ~ $(elapsed "$analysis" "$purge") s"
 echo "floor:           $floor s  (read of every file $read_all s + fsync of ${#modified[@]} files $fsync_all s)"
 awk -v p="$purge" -v f="$floor" 'BEGIN { if (f > 0) printf "purge / floor:   %.1f\n", p / f }'
 if [ -n "$bench_engine" ] && [ "${BENCH_ENGINE:-1}" != 0 ]; then
