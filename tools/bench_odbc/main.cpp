@@ -1,9 +1,10 @@
-// kelvarnost-bench-odbc [DIR] [--scale N] [--driver PATH]: generates a base of 100 * N documents
-// (default scale 10000, about a million journal rows), copies it twice, and runs the cleaning's
-// statement sequence (no kind kept, registers and every system table cleaned) once through the
-// engine on one copy and once through unixODBC's driver manager and the driver on the other. It
-// prints both times per statement side by side, then the cost of one call on each path, measured
-// on a small query repeated many times.
+// kelvarnost-bench-odbc [DIR] [--scale N] [--rounds R] [--driver PATH]: generates a base of
+// 100 * N documents (default scale 10000, about a million journal rows) and runs the cleaning's
+// statement sequence (no kind kept, registers and every system table cleaned) through the engine
+// and through unixODBC's driver manager and the driver, each time on a fresh copy of the base.
+// Over R rounds (default 3; the path that goes first alternates) it keeps each statement's best
+// time on each path and prints both side by side, then the cost of one call on each path,
+// measured on a small query repeated many times.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,17 +84,22 @@ int main(int argc, char** argv) {
     std::string dir = "/tmp/kelvarnost-bench-odbc";
     std::string driver = KELVARNOST_DBF_DRIVER_PATH;
     int scale = 10000;
+    int rounds = 3;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scale" && i + 1 < argc)
             scale = std::atoi(argv[++i]);
+        else if (a == "--rounds" && i + 1 < argc)
+            rounds = std::atoi(argv[++i]);
         else if (a == "--driver" && i + 1 < argc)
             driver = argv[++i];
         else
             dir = a;
     }
-    if (scale < 1) {
-        std::fprintf(stderr, "usage: kelvarnost-bench-odbc [DIR] [--scale N] [--driver PATH]\n");
+    if (scale < 1 || rounds < 1) {
+        std::fprintf(
+            stderr,
+            "usage: kelvarnost-bench-odbc [DIR] [--scale N] [--rounds R] [--driver PATH]\n");
         return 2;
     }
     try {
@@ -102,22 +108,40 @@ int main(int argc, char** argv) {
                           viaOdbc = dir + "/odbc";
         auto t = Clock::now();
         const demo::DemoBaseSummary base = demo::GenerateDemoBase(pristine, 1, scale);
-        std::filesystem::copy(pristine, viaEngine);
-        std::filesystem::copy(pristine, viaOdbc);
-        std::printf("generated scale %d and two copies in %.1f s\n", scale, Since(t));
+        std::printf("generated scale %d in %.1f s\n", scale, Since(t));
 
         const std::vector<Step> steps = Sequence(base);
-        std::vector<Timing> engine, odbc;
-
-        Warm(viaEngine);
-        {
+        std::vector<Timing> engine(steps.size()), odbc(steps.size());
+        auto keepBest = [](std::vector<Timing>& best, size_t i, Timing&& run, int round) {
+            if (round == 0 || run.seconds < best[i].seconds) best[i] = std::move(run);
+        };
+        auto enginePass = [&](int round) {
+            std::filesystem::remove_all(viaEngine);
+            std::filesystem::copy(pristine, viaEngine);
+            Warm(viaEngine);
             dbf::Database db(viaEngine);
-            for (const Step& s : steps)
-                engine.push_back(Time([&] { return db.Execute(s.sql).rowsAffected; }));
+            for (size_t i = 0; i < steps.size(); ++i)
+                keepBest(engine, i, Time([&] { return db.Execute(steps[i].sql).rowsAffected; }),
+                         round);
+        };
+        auto odbcPass = [&](int round) {
+            std::filesystem::remove_all(viaOdbc);
+            std::filesystem::copy(pristine, viaOdbc);
+            Warm(viaOdbc);
+            OdbcSession session(dir + "/ini", driver, viaOdbc);
+            for (size_t i = 0; i < steps.size(); ++i)
+                keepBest(odbc, i, Time([&] { return session.Execute(steps[i].sql); }), round);
+        };
+        for (int round = 0; round < rounds; ++round) {
+            if (round % 2 == 0) {
+                enginePass(round);
+                odbcPass(round);
+            } else {
+                odbcPass(round);
+                enginePass(round);
+            }
         }
-        Warm(viaOdbc);
-        OdbcSession session(dir + "/ini", driver, viaOdbc);
-        for (const Step& s : steps) odbc.push_back(Time([&] { return session.Execute(s.sql); }));
+        std::printf("best of %d rounds per statement\n", rounds);
 
         std::printf("\n%-10s %10s %10s %10s %10s %12s\n", "table", "engine", "engine s", "odbc",
                     "odbc s", "odbc-engine");
@@ -131,7 +155,8 @@ int main(int argc, char** argv) {
             std::printf("%-10s %10s %10.3f %10s %10.3f %9.1f ms\n", steps[i].table.c_str(),
                         rows(engine[i]).c_str(), engine[i].seconds, rows(odbc[i]).c_str(),
                         odbc[i].seconds, 1000 * (odbc[i].seconds - engine[i].seconds));
-            if (engine[i].rows != odbc[i].rows || engine[i].failure.empty() != odbc[i].failure.empty())
+            if (engine[i].rows != odbc[i].rows ||
+                engine[i].failure.empty() != odbc[i].failure.empty())
                 std::printf("  MISMATCH: engine %s / odbc %s\n", engine[i].failure.c_str(),
                             odbc[i].failure.c_str());
         }
@@ -143,15 +168,16 @@ int main(int argc, char** argv) {
         const std::string probe = "SELECT COUNT(*) FROM `1SCONST`";
         constexpr int kCalls = 200;
         dbf::Database db(viaEngine);
+        OdbcSession session(dir + "/ini", driver, viaOdbc);
         t = Clock::now();
         for (int i = 0; i < kCalls; ++i) db.Execute(probe);
         const double enginePer = Since(t) / kCalls;
         t = Clock::now();
         for (int i = 0; i < kCalls; ++i) session.Query(probe);
         const double odbcPer = Since(t) / kCalls;
-        std::printf("\none call of %s (%d times): engine %.3f ms, odbc %.3f ms, odbc adds %.3f ms\n",
-                    probe.c_str(), kCalls, 1000 * enginePer, 1000 * odbcPer,
-                    1000 * (odbcPer - enginePer));
+        std::printf(
+            "\none call of %s (%d times): engine %.3f ms, odbc %.3f ms, odbc adds %.3f ms\n",
+            probe.c_str(), kCalls, 1000 * enginePer, 1000 * odbcPer, 1000 * (odbcPer - enginePer));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvarnost-bench-odbc: %s\n", e.what());
         return 1;

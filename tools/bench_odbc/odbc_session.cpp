@@ -16,14 +16,14 @@ std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
     SQLCHAR state[6] = {}, message[1024] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message,
-                                     &length)))
+    if (!SQL_SUCCEEDED(
+            SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
         return "no diagnostic";
     return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
 }
 
 class Statement {
-public:
+  public:
     explicit Statement(SQLHDBC dbc) {
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
             throw std::runtime_error("SQLAllocHandle: " + Diagnostic(SQL_HANDLE_DBC, dbc));
@@ -35,15 +35,14 @@ public:
     // SQL_NO_DATA (a DELETE that matched nothing) is not a failure.
     SQLRETURN Run(const std::string& sql) {
         std::string text = sql;
-        const SQLRETURN rc =
-            SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+        const SQLRETURN rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
         if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
             throw std::runtime_error(Diagnostic(SQL_HANDLE_STMT, stmt_));
         return rc;
     }
     SQLHSTMT get() const { return stmt_; }
 
-private:
+  private:
     SQLHSTMT stmt_ = SQL_NULL_HSTMT;
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 
 class OdbcSession {
-public:
+  public:
     // Registers driverPath with a DSN on tablesDir in iniDir and connects to it. Raises
     // std::runtime_error with the driver manager's diagnostic on failure.
     OdbcSession(const std::string& iniDir, const std::string& driverPath,
@@ -23,7 +23,7 @@ public:
     // The same for a query, reading its first column of every row with SQLGetData.
     int64_t Query(const std::string& sql);
 
-private:
+  private:
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
 };
