@@ -13,6 +13,7 @@
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 #include "platform/textfile.h"
+#include "report/prs.h"
 #include "tests/cleaning/sample_base.h"
 #include "tests/support/dbf_marks.h"
 #include "tests/support/temp_dir.h"
@@ -31,6 +32,45 @@ class FixedClock : public Clock {
     std::string TimeText() override { return "12:00:00"; }
     double SecondsSinceMidnight() override { return now; }
     int CurrentYear() override { return 2005; }
+};
+
+// A progress host that keeps what its bars were told.
+class RecordingHost : public ProgressHost {
+  public:
+    struct Bar : ProgressBar {
+        RecordingHost& host;
+        int32_t min = 0, max = 0, value = 0;
+        std::string text;
+        explicit Bar(RecordingHost& h) : host(h) {}
+        void SetMin(int32_t v) override { min = v; }
+        void SetMax(int32_t v) override { max = v; }
+        void SetValue(int32_t v) override { value = v; }
+        int32_t Min() const override { return min; }
+        int32_t Max() const override { return max; }
+        int32_t Value() const override { return value; }
+        void SetText(const std::string& t) override {
+            text = t;
+            host.texts.push_back(t);
+        }
+        std::string Text() const override { return text; }
+        void SetShowText(bool) override {}
+        void SetBackColor(uint32_t) override {}
+        void SetBarColor(uint32_t) override {}
+        void UseHostFont() override {}
+        double Percent() const override { return 100.0 * (value - min) / (max - min); }
+        void Draw() override {}
+    };
+    std::vector<std::string> texts;
+    Bar* last = nullptr;
+    int16_t Index() const override { return 0; }
+    void SetVisible(bool v) override { visible = v; }
+    bool Visible() const override { return visible; }
+    std::unique_ptr<ProgressBar> CreateBar() override {
+        auto bar = std::make_unique<Bar>(*this);
+        last = bar.get();
+        return bar;
+    }
+    bool visible = false;
 };
 
 DDTable Table(const std::string& name) {
@@ -54,6 +94,7 @@ class CleaningRun : public ::testing::Test {
         session.Startup();
     }
     void TearDown() override {
+        ProgressFreeAll();  // no bar may outlive a test's host
         SetClock(nullptr);
         SetApplicationDirectory("");
     }
@@ -88,6 +129,7 @@ class CleaningRun : public ::testing::Test {
     }
 
     FixedClock clock;
+    RecordingHost host;
     TempDir app{"kelvarnost-app"};
     TempDir base{"kelvarnost-base"};
     bool written = (testbase::Write(base.Path()), true);
@@ -156,6 +198,43 @@ TEST_F(CleaningRun, JournalAndReportOfOneRun) {
     choice.keptSystem = {"1soper"};
     for (const auto& [file, records] : testbase::ExpectedDeleted(choice))
         EXPECT_EQ(Deleted(file), records) << file;
+}
+
+TEST_F(CleaningRun, ProgressTextsAndTickedSystemTables) {
+    ui.progressHost = &host;
+    Analyse();
+    ui.clearRegistry = true;
+    for (auto& l : ui.systemTables) l.selected = true;
+    ui.systemTables.push_back({"1SENTRY   \tdbf\tПроводки"});  // not one of the four names
+    session.DbfClear();
+
+    const std::vector<std::string> expected = {
+        "Чистка документов ",
+        "Чистка шапки документа: DH10",
+        "Чистка строк документа: DT10",
+        "Чистка шапки документа: DH11",
+        "Чистка строк документа: DT11",
+        "Чистка шапки документа: DH12",
+        "Чистка строк документа: DT12",
+        "Чистим системные таблицы",
+        "Чистка регистра итогов RG20",
+        "Чистка регистра итогов RG21",
+        "Чистка регистра движений RA20",
+        "Чистка регистра движений RA21",
+        "Очищены регистры",
+        "Чистка журнала ",
+        "Системные таблицы...",
+        "Системные таблицы...",  // the line in capitals: progress, no statement
+        "Очистка закончена!",
+    };
+    EXPECT_EQ(host.texts, expected);
+    ASSERT_NE(host.last, nullptr);
+    EXPECT_EQ(host.last->max, 100);
+    EXPECT_EQ(host.last->value, 100);
+    ASSERT_GE(ui.journal.size(), 2u);
+    EXPECT_EQ(ui.journal[ui.journal.size() - 2], "\t" + Line("1sjourn", 5));
+    for (const auto& f : {"1SENTRY.DBF", "1SOPER.DBF", "1SCONST.DBF", "1SCRDOC.DBF"})
+        EXPECT_TRUE(Deleted(f).empty()) << f;
 }
 
 TEST_F(CleaningRun, HeaderLineShowsTheDriversDescriptionAndTheRunGoesOn) {
