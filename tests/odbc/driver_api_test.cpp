@@ -151,6 +151,32 @@ TEST_F(DriverTest, DescribesColumnsWithDeclaredWidthAndMatchingType) {
     EXPECT_EQ(SQLFetch(run.stmt), SQL_NO_DATA);
 }
 
+TEST_F(DriverTest, PreparedStatementsAreDescribedBeforeTheyRun) {
+    OdbcConnection conn;
+    ASSERT_TRUE(SQL_SUCCEEDED(conn.Connect(odbc_.Dsn())));
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, conn.dbc(), &stmt)));
+    std::string select = "SELECT TOP 1 `DH123`.* FROM `DH123`";
+    ASSERT_EQ(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(select.data()), SQL_NTS), SQL_SUCCESS);
+    SQLSMALLINT count = 0;
+    ASSERT_EQ(SQLNumResultCols(stmt, &count), SQL_SUCCESS);
+    EXPECT_EQ(count, 4);
+    ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+    EXPECT_EQ(GetText(stmt, 1), kDoc1);
+    EXPECT_EQ(SQLFetch(stmt), SQL_NO_DATA);
+    ASSERT_EQ(SQLFreeStmt(stmt, SQL_CLOSE), SQL_SUCCESS);
+
+    std::string del = kHeaderDelete;
+    ASSERT_EQ(SQLPrepare(stmt, reinterpret_cast<SQLCHAR*>(del.data()), SQL_NTS), SQL_SUCCESS);
+    ASSERT_EQ(SQLNumResultCols(stmt, &count), SQL_SUCCESS);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(DeletedRecordNumbers(tables_.File("DH123.DBF")).empty());  // not run yet
+    ASSERT_EQ(SQLExecute(stmt), SQL_SUCCESS);
+    EXPECT_EQ(DeletedRecordNumbers(tables_.File("DH123.DBF")), (std::vector<size_t>{0, 1}));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+}
+
 TEST_F(DriverTest, GetDataConvertsToTheRequestedCTypes) {
     Run run;
     Execute(run, "SELECT IDDOC, SP101, SP102, SP103 FROM DH123");
@@ -169,11 +195,20 @@ TEST_F(DriverTest, GetDataConvertsToTheRequestedCTypes) {
     }
     EXPECT_EQ(pieces, kDoc1);
 
-    // Windows-1251 to UTF-16LE, length in bytes, trailing spaces kept.
-    char16_t wide[64] = {};
-    ASSERT_EQ(SQLGetData(run.stmt, 2, SQL_C_WCHAR, wide, sizeof wide, &length), SQL_SUCCESS);
-    EXPECT_EQ(length, 40);
-    EXPECT_EQ(std::u16string(wide), u"Приход              ");
+    // Windows-1251 to UTF-16LE in pieces, lengths in bytes: an 8-byte buffer holds three
+    // characters and the terminator.
+    std::u16string widePieces;
+    std::vector<SQLLEN> remaining;
+    char16_t piece[4];
+    while ((rc = SQLGetData(run.stmt, 2, SQL_C_WCHAR, piece, sizeof piece, &length)) !=
+           SQL_NO_DATA) {
+        ASSERT_TRUE(SQL_SUCCEEDED(rc));
+        remaining.push_back(length);
+        widePieces += piece;
+    }
+    EXPECT_EQ(widePieces, u"Приход              ");
+    EXPECT_EQ(remaining.front(), 40);
+    EXPECT_EQ(remaining.back(), 4);
 
     double number = 0;
     ASSERT_EQ(SQLGetData(run.stmt, 3, SQL_C_DOUBLE, &number, 0, &length), SQL_SUCCESS);
@@ -193,6 +228,11 @@ TEST_F(DriverTest, GetDataConvertsToTheRequestedCTypes) {
     EXPECT_EQ(length, SQL_NULL_DATA);  // a blank date
     ASSERT_EQ(SQLGetData(run.stmt, 3, SQL_C_DOUBLE, &number, 0, &length), SQL_SUCCESS);
     EXPECT_DOUBLE_EQ(number, -7.25);
+    char16_t wide[64] = {};
+    ASSERT_EQ(SQLGetData(run.stmt, 2, SQL_C_WCHAR, wide, sizeof wide, &length), SQL_SUCCESS);
+    EXPECT_EQ(length, 40);  // trailing spaces kept
+    EXPECT_EQ(std::u16string(wide), u"second              ");
+    EXPECT_EQ(SQLGetData(run.stmt, 2, SQL_C_WCHAR, wide, sizeof wide, &length), SQL_NO_DATA);
 }
 
 TEST_F(DriverTest, BoundColumnsFillARowArray) {
