@@ -23,6 +23,8 @@
 #include "report/prs.h"
 #include "report/report.h"
 #include "shell/dummy.h"
+#include "shell/modMutex.h"
+#include "shell/named_mutex.h"
 
 namespace {
 
@@ -77,6 +79,7 @@ class WindowTest : public QObject {
     void init();
     void cleanup();
 
+    void secondCopyShowsNothingAndTouchesNothing();
     void firstStartWritesTheDefaults();
     void reportSwitch_data();
     void reportSwitch();
@@ -126,6 +129,34 @@ std::unique_ptr<Dummy> WindowTest::Open() {
     o.applicationDirectory = dir_->path().toStdString() + "/";
     o.endProcess = [this] { ++ended_; };
     return std::make_unique<Dummy>(o);
+}
+
+void WindowTest::secondCopyShowsNothingAndTouchesNothing() {
+    // Another holder of the program's mutex stands for the first copy.
+    QVERIFY(QDir(dir_->path()).mkdir("run"));
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", dir_->filePath("run").toLocal8Bit());
+    MutexHandle first = MutexCreate(kInstanceMutexName);
+    QCOMPARE(MutexWait(first, 5), kWaitObject0);
+
+    Dummy::Options o;
+    o.applicationDirectory = dir_->path().toStdString() + "/";
+    o.endProcess = [this] { ++ended_; };
+    Dummy w(o);
+    QVERIFY(w.Ended());
+    QCOMPARE(ended_, 1);
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.windowTitle().isEmpty());
+    QVERIFY(!QFile::exists(Settings()));
+    QVERIFY(!QFile::exists(Report()));
+
+    MutexRelease(first);
+    MutexCloseHandle(first);
+    if (oldRuntime.isNull()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    }
 }
 
 void WindowTest::firstStartWritesTheDefaults() {
