@@ -77,7 +77,8 @@ void File::WriteAt(uint64_t offset, const void* buffer, size_t size) {
 }
 
 void File::Sync() {
-    if (::fsync(fd_) != 0) Fail("cannot flush the file to disk");
+    // The data and the size; the file's times need not survive a crash for the marks to.
+    if (::fdatasync(fd_) != 0) Fail("cannot flush the file to disk");
 }
 
 bool File::TryLockExclusive() {

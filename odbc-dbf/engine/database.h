@@ -36,6 +36,8 @@ struct StatementResult {
     int64_t rowsAffected = 0;  // DELETE: records marked deleted
 };
 
+// One folder of tables. Not safe for concurrent use: one thread at a time per Database (the
+// driver keeps one per connection).
 class Database {
   public:
     // Raises Error("08001", ...) naming the folder when it is missing or unreadable.

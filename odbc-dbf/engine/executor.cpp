@@ -1,6 +1,7 @@
 #include "odbc-dbf/engine/executor.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -74,6 +75,15 @@ class PairReader {
     const char* recs_[2] = {nullptr, nullptr};
 };
 
+bool IsSettled(const FileIdentity& file) {
+    constexpr int64_t kSettleNs = 2'000'000'000;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const int64_t changed = std::max(file.modifiedNs, file.changedNs);
+    return changed <= now - kSettleNs;
+}
+
 struct Side {
     std::shared_ptr<KeySet> set;
     bool kept = false;  // in the cache: later statements reuse its index
@@ -94,8 +104,11 @@ Side SideKeys(const Plan& plan, int side, const BoundColumn& column, size_t stri
     KeyColumn keys(column, stride);
     ScanFiltered(plan, side, [&](uint32_t r, const char* rec) { return keys.Add(r, rec), true; });
     auto set = std::make_shared<KeySet>(std::move(keys));
-    if (cacheable) cache->Store(signature, identity, set);
-    return {set, cacheable};
+    // A file changed within the last seconds may change again without its times moving (they
+    // tick coarsely), so only settled files are kept.
+    const bool settled = cacheable && IsSettled(identity);
+    if (settled) cache->Store(signature, identity, set);
+    return {set, settled};
 }
 
 std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>* directMarks) {

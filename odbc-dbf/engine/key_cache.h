@@ -1,7 +1,8 @@
 #pragma once
 // Join keys of a table read once and kept by the Database for the statements that follow: the
 // cleaning joins every document table with the same filtered journal. An entry is used only
-// while the file is unchanged (same inode, size, modification and change times, header).
+// while the file is unchanged (same inode, size, modification and change times, record count),
+// and only files unchanged for a few seconds are kept at all.
 #include <memory>
 #include <string>
 #include <vector>

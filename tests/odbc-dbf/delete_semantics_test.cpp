@@ -1,6 +1,8 @@
 // Which records a statement reaches, on small hand-made tables: the join with the journal, kept
 // kinds, the cut-off day itself, blank dates, records already deleted, and how values compare.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <set>
@@ -205,4 +207,24 @@ TEST(DeleteSemantics, SelectShapes) {
     EXPECT_EQ(cols[1].width, 10);
     EXPECT_EQ(cols[1].decimals, 2);
     EXPECT_THROW(b.db.Columns("DH13"), dbf::Error);
+}
+
+// The journal's keys are kept between statements; a change to the file by anyone must show.
+TEST(DeleteSemantics, KeptJournalKeysFollowTheFile) {
+    JournalBase b;
+    const std::string journal = b.dir.File("1SJOURN.DBF");
+    const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, journal.c_str(), old, 0), 0);
+    const std::string count =
+        "SELECT COUNT(*) FROM `1SJOURN.DBF` j, DH12 h WHERE j.IDDOC = h.IDDOC AND "
+        "j.DATE < {d '2005-01-01'}";
+    EXPECT_EQ(b.db.Execute(count).rows.rows[0][0].text, "3");  // docs 1 and 6 (twice)
+    EXPECT_EQ(b.db.Execute(count).rows.rows[0][0].text, "3");
+
+    dbf::Database other(b.dir.Path());
+    ASSERT_EQ(other.Execute("DELETE FROM `1SJOURN` WHERE IDDOC = '     6'").rowsAffected, 2);
+    EXPECT_EQ(b.db.Execute(count).rows.rows[0][0].text, "1");
+    EXPECT_EQ(b.db.Execute(HeaderStatement("DH12", kCut)).rowsAffected, 1);
+    b.db.SetKeyCache(false);
+    EXPECT_EQ(b.db.Execute(count).rows.rows[0][0].text, "0");
 }

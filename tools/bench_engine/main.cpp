@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
     waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
     std::printf("generated scale %d in %.1f s\n", scale, Since(t));
+    // A base being purged has not been written in the last seconds; the engine keeps join keys
+    // only of files that have settled.
+    sleep(3);
 
     // The sequence, as the cleaning builds it, nothing kept.
     const std::string d = demo::kDemoCutoff;
@@ -173,12 +176,6 @@ int main(int argc, char** argv) {
     SyncAll(modified);
     const double syncTime = Since(t);
     const double floor = readTime + syncTime;
-    // The same with every page of the modified files written: what an in-place purge that
-    // marks records all over the files has to get to the disk.
-    t = Clock::now();
-    RewriteAll(modified);
-    SyncAll(modified);
-    const double writeFloor = readTime + Since(t);
 
     // One journal scan alone, to price the scans the sequence repeats.
     t = Clock::now();
@@ -202,6 +199,13 @@ int main(int argc, char** argv) {
         journalScans += step.sql.find("`1SJOURN.DBF`") != std::string::npos;
     }
     const double total = Since(t);
+    // After the sequence (so as not to touch the files before it): the floor with every page of the
+    // modified files written: what an in-place purge that marks records all over the files has to
+    // get to the disk.
+    t = Clock::now();
+    RewriteAll(modified);
+    SyncAll(modified);
+    const double writeFloor = readTime + Since(t);
 
     std::printf("base: %.1f MiB in %zu files (%.1f MiB read for the floor)\n",
                 static_cast<double>(baseBytes) / 1048576.0, files.size(),
@@ -214,7 +218,7 @@ int main(int argc, char** argv) {
                 writeFloor, total / writeFloor);
     std::printf(
         "journal: one filtered scan %.3f s; the sequence joins with it %d times (%.3f s, "
-        "%.0f%% of the sequence)\n",
+        "%.0f%% of the sequence, if each join scanned it)\n",
         journalScan, journalScans, journalScan * journalScans,
         100.0 * journalScan * journalScans / total);
     std::printf("peak memory: %.1f MiB (%.1f MiB before the sequence)\n", PeakMiB(), memBefore);

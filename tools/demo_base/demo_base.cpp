@@ -193,24 +193,35 @@ class Generator {
     // Counts as it writes, so the summary always agrees with the files.
     class Table {
       public:
-        Table(Generator& g, const std::string& name, std::vector<FieldSpec> fields)
-            : g_(g), name_(name), writer_(g.dir_ + "/" + name + ".DBF", std::move(fields), kStamp) {
+        // Unless `exactRules`, the table's third record is marked deleted too, so that even a
+        // small base has deleted records everywhere.
+        Table(Generator& g, const std::string& name, std::vector<FieldSpec> fields,
+              bool exactRules = false)
+            : g_(g),
+              name_(name),
+              forceThird_(!exactRules),
+              writer_(g.dir_ + "/" + name + ".DBF", std::move(fields), kStamp) {
             g_.summary_.records[name_];
             g_.summary_.deleted[name_];
             g_.summary_.old[name_];
         }
-        void Add(const std::vector<std::string>& values, bool deleted = false, bool old = false) {
+        // Returns whether the record went in marked deleted.
+        bool Add(const std::vector<std::string>& values, bool deleted = false, bool old = false) {
+            deleted = deleted || (forceThird_ && written_++ == 2);
             views_.assign(values.begin(), values.end());
             writer_.Add(views_, deleted);
             ++g_.summary_.records[name_];
             if (deleted) ++g_.summary_.deleted[name_];
             if (old && !deleted) ++g_.summary_.old[name_];
+            return deleted;
         }
         void Finish() { writer_.Finish(); }
 
       private:
         Generator& g_;
         std::string name_;
+        bool forceThird_;
+        int written_ = 0;
         TableWriter writer_;
         std::vector<std::string_view> views_;
     };
@@ -255,7 +266,7 @@ class Generator {
         dd_.Table("1SJOURN", "Журнал документов");
         dd_.Fields(journal, {"Журнал", "Документ", "Вид документа", "", "Дата", "Время", "Номер",
                              "Проведен"});
-        Table jour(*this, "1SJOURN", journal);
+        Table jour(*this, "1SJOURN", journal, true);
 
         std::vector<std::unique_ptr<Table>> heads, lines;
         for (size_t k = 0; k < std::size(kKinds); ++k) {
@@ -267,7 +278,7 @@ class Generator {
             const std::string& name = summary_.kinds[k].header;
             dd_.Table(name, kKinds[k].title);
             dd_.Fields(head, {"Документ", "Контрагент", "Сумма", "Комментарий"});
-            heads.push_back(std::make_unique<Table>(*this, name, head));
+            heads.push_back(std::make_unique<Table>(*this, name, head, true));
             if (kKinds[k].hasLines) {
                 const std::vector<FieldSpec> line = {{"IDDOC", 'C', 9},
                                                      {"LINENO", 'N', 4},
@@ -312,7 +323,7 @@ class Generator {
             if (i % 25 == 3) date = "20050101";
             if (i % 40 == 11) date = "        ";
             const bool old = date != "        " && date < "20050101";
-            const bool journalDeleted = i % 53 == 17;
+            const bool journalDeleted = i % 53 == 17 || i == 12;
             const bool live = old && !journalDeleted;  // what the join statements reach
             jour.Add({Int(1 + static_cast<int>(k % 3)), id, kind.code, "1", date,
                       Base36(random_.Next() % 2176782336ull), Pad(Int(100000 + i), 10),
@@ -323,36 +334,46 @@ class Generator {
             heads[k]->Add(
                 {id, Id(static_cast<uint64_t>(random_.Below(Firms()) + 1)),
                  Number(random_.Below(10000000) / 100.0, 2), ToCp1251(i % 7 == 0 ? "Срочно" : "")},
-                i % 61 == 5, live);
+                i % 61 == 5 || (i >= 20 && i < 30), live);
+            // Every draw in its own statement: the order of a call's arguments is unspecified,
+            // and the bytes must not depend on the compiler.
             if (lines[k]) {
                 const int n = 1 + random_.Below(6);
-                for (int l = 1; l <= n; ++l)
+                for (int l = 1; l <= n; ++l) {
+                    const bool drop = random_.Below(97) == 0;
                     lines[k]->Add({id, Int(l), ItemId(), Number(random_.Below(100000) / 1000.0, 3),
                                    Number(random_.Below(1000000) / 100.0, 2)},
-                                  random_.Below(97) == 0, live);
+                                  drop, live);
+                }
             }
             for (size_t r = 0; r < moves.size(); ++r) {
                 const int n = random_.Below(3);
                 for (int l = 1; l <= n; ++l) {
-                    const bool deleted = random_.Below(89) == 0;
-                    moves[r]->Add({id, Int(l), Int(random_.Below(2)), ItemId(),
-                                   Number(random_.Below(1000000) / 1000.0, 3)},
-                                  deleted, live);
+                    const bool drop = random_.Below(89) == 0;
+                    const bool deleted = moves[r]->Add({id, Int(l), Int(random_.Below(2)), ItemId(),
+                                                        Number(random_.Below(1000000) / 1000.0, 3)},
+                                                       drop, live);
                     if (live && !deleted) ++summary_.oldByKind[summary_.movements[r]][kind.code];
                 }
             }
-            if (i % 10 < 3)
+            if (i % 10 < 3) {
+                const bool drop = random_.Below(71) == 0;
                 entries.Add(
                     {id, "1", ItemId(), ItemId(), Number(random_.Below(10000000) / 100.0, 2), date},
-                    random_.Below(71) == 0, old);
-            if (i % 4 == 0)
+                    drop, old);
+            }
+            if (i % 4 == 0) {
+                const bool drop = random_.Below(71) == 0;
                 opers.Add({id, date, Number(random_.Below(10000000) / 100.0, 2),
                            ToCp1251("Операция по документу " + Int(i + 1))},
-                          random_.Below(71) == 0, old);
-            if (i % 5 == 0)
+                          drop, old);
+            }
+            if (i % 5 == 0) {
+                const bool drop = random_.Below(71) == 0;
                 crdocs.Add(
                     {Int(kind.id), "O1" + Pad(Base36(static_cast<uint64_t>(i + 7)), 21), date, id},
-                    random_.Below(71) == 0, old);
+                    drop, old);
+            }
         }
         jour.Finish();
         for (auto& t : heads) t->Finish();
