@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "odbc-dbf/odbc/handles.h"
@@ -35,6 +36,8 @@ SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMA
                                 SQLSMALLINT BufferLength, SQLSMALLINT* TextLength) {
     dbfodbc::Handle* h = AsHandle(HandleType, Handle);
     if (h == nullptr) return SQL_INVALID_HANDLE;
+    std::unique_lock<std::mutex> lock;
+    if (std::mutex* m = h->Lock()) lock = std::unique_lock(*m);
     if (RecNumber <= 0 || BufferLength < 0) return SQL_ERROR;
     const auto& records = h->diag.Records();
     if (static_cast<size_t>(RecNumber) > records.size()) return SQL_NO_DATA;
@@ -53,6 +56,8 @@ SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLS
                                   SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
     dbfodbc::Handle* h = AsHandle(HandleType, Handle);
     if (h == nullptr) return SQL_INVALID_HANDLE;
+    std::unique_lock<std::mutex> lock;
+    if (std::mutex* m = h->Lock()) lock = std::unique_lock(*m);
     Diagnostics scratch;
     auto text = [&](const std::string& v) {
         return OutputText(scratch, v, DiagInfo, BufferLength, StringLength);

@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <mutex>
 
 #include "odbc-dbf/odbc/guard.h"
 #include "odbc-dbf/odbc/handles.h"
@@ -13,7 +14,9 @@ namespace {
 
 SQLRETURN FreeStatement(Statement* s) {
     if (s == nullptr) return SQL_INVALID_HANDLE;
-    return s->conn.RemoveStatement(s) ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+    Connection& conn = s->conn;
+    std::lock_guard lock(conn.mutex);
+    return conn.RemoveStatement(s) ? SQL_SUCCESS : SQL_INVALID_HANDLE;
 }
 
 }  // namespace
@@ -63,17 +66,21 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT HandleType, SQLHANDLE Handle) {
         case SQL_HANDLE_ENV: {
             Environment* env = AsEnvironment(Handle);
             if (env == nullptr) return SQL_INVALID_HANDLE;
+            std::unique_lock lock(env->mutex);
             if (env->HasConnections()) {
                 env->diag.Clear();
                 env->diag.Add("HY010", "Function sequence error: connections remain allocated");
                 return SQL_ERROR;
             }
+            lock.unlock();
             return FreeEnvironment(env) ? SQL_SUCCESS : SQL_INVALID_HANDLE;
         }
         case SQL_HANDLE_DBC: {
             Connection* conn = AsConnection(Handle);
             if (conn == nullptr) return SQL_INVALID_HANDLE;
-            return conn->env.RemoveConnection(conn) ? SQL_SUCCESS : SQL_INVALID_HANDLE;
+            Environment& env = conn->env;
+            std::lock_guard lock(env.mutex);
+            return env.RemoveConnection(conn) ? SQL_SUCCESS : SQL_INVALID_HANDLE;
         }
         case SQL_HANDLE_STMT:
             return FreeStatement(AsStatement(Handle));

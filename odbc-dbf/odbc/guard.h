@@ -1,6 +1,7 @@
 #pragma once
 // The frame of every entry point: clear the handle's diagnostics, run the body, and turn an
 // exception into a diagnostic record and SQL_ERROR so that nothing escapes into the C caller.
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,8 @@ namespace dbfodbc {
 template <class Body>
 SQLRETURN Guard(Handle* handle, Body&& body) {
     if (handle == nullptr) return SQL_INVALID_HANDLE;
+    std::unique_lock<std::mutex> lock;
+    if (std::mutex* m = handle->Lock()) lock = std::unique_lock(*m);
     handle->diag.Clear();
     SQLRETURN rc = SQL_ERROR;
     try {

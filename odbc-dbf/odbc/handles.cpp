@@ -53,6 +53,10 @@ bool Connection::RemoveStatement(Statement* s) {
     return Remove(statements_, s);
 }
 
+std::mutex* Descriptor::Lock() {
+    return statement.Lock();
+}
+
 Environment* AsEnvironment(SQLHANDLE h) {
     return As<Environment>(h, HandleKind::Environment);
 }

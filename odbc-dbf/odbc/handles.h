@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ struct Handle {
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
+    // The lock that serializes calls on this handle: its own for an environment, its
+    // connection's for everything under one (a Database serves one thread at a time).
+    virtual std::mutex* Lock() { return nullptr; }
+
     HandleKind kind;
     Diagnostics diag;
 };
@@ -42,11 +47,13 @@ class Statement;
 class Environment : public Handle {
   public:
     Environment() : Handle(HandleKind::Environment) {}
+    std::mutex* Lock() override { return &mutex; }
 
     Connection& AddConnection();
     bool RemoveConnection(Connection* c);
     bool HasConnections() const { return !connections_.empty(); }
 
+    std::mutex mutex;
     SQLINTEGER odbcVersion = SQL_OV_ODBC3;
     SQLINTEGER outputNts = SQL_TRUE;
 
@@ -62,10 +69,12 @@ class Connection : public Handle {
     bool RemoveStatement(Statement* s);
     void DropStatements() { statements_.clear(); }
 
+    std::mutex* Lock() override { return &mutex; }
     bool Connected() const { return database != nullptr; }
     bool ReadOnly() const { return accessMode == SQL_MODE_READ_ONLY; }
 
     Environment& env;
+    std::mutex mutex;
     std::unique_ptr<dbf::Database> database;
     std::string dsn;
     std::string folderBeforeConnect;  // SQL_ATTR_CURRENT_CATALOG set before connecting
@@ -84,6 +93,7 @@ class Connection : public Handle {
 class Descriptor : public Handle {
   public:
     explicit Descriptor(Statement& s) : Handle(HandleKind::Descriptor), statement(s) {}
+    std::mutex* Lock() override;
     Statement& statement;
 };
 
@@ -108,6 +118,7 @@ class Statement : public Handle {
     explicit Statement(Connection& c)
         : Handle(HandleKind::Statement), conn(c), ard(*this), apd(*this), ird(*this), ipd(*this) {}
 
+    std::mutex* Lock() override { return conn.Lock(); }
     void CloseCursor() {
         cursor.reset();
         getData = {};
