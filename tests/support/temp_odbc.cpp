@@ -60,13 +60,19 @@ TempOdbc::TempOdbc(const std::string& tablesDir, const std::string& dsn) : dsn_(
     dir_ = buffer.data();
 
     const std::string odbcIni = dir_ + "/odbc.ini";
-    WriteFile(dir_ + "/odbcinst.ini", "[" + std::string(kDriverName) +
-                                          "]\nDescription=Kelvarnost DBF tables\nDriver=" + driver +
-                                          "\n");
-    // The DSN names the library by its path, not by the driver's name: the driver manager reads
-    // ODBCSYSINI once per process, so a later TempOdbc's odbcinst.ini would not be seen.
-    WriteFile(odbcIni, "[" + dsn_ + "]\nDescription=Kelvarnost test base\nDriver=" + driver +
-                           "\nDefaultDir=" + tables + "\n");
+    try {
+        WriteFile(dir_ + "/odbcinst.ini",
+                  "[" + std::string(kDriverName) +
+                      "]\nDescription=Kelvarnost DBF tables\nDriver=" + driver + "\n");
+        // The DSN names the library by its path, not by the driver's name: the driver manager reads
+        // ODBCSYSINI once per process, so a later TempOdbc's odbcinst.ini would not be seen.
+        WriteFile(odbcIni, "[" + dsn_ + "]\nDescription=Kelvarnost test base\nDriver=" + driver +
+                               "\nDefaultDir=" + tables + "\n");
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+        throw;
+    }
 
     if (const char* old = getenv("ODBCSYSINI")) hadSysIni_ = true, oldSysIni_ = old;
     if (const char* old = getenv("ODBCINI")) hadIni_ = true, oldIni_ = old;
