@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "odbc-dbf/dbf/error.h"
 
@@ -103,14 +104,16 @@ int Table::FieldIndex(std::string_view name) const {
 
 void Table::Scan(const std::function<bool(uint32_t, const char*)>& visit) const {
     if (recordCount_ == 0) return;
-    const uint32_t perChunk = std::max<uint32_t>(1, kBufferBytes / recordLength_);
-    std::string buffer(static_cast<size_t>(perChunk) * recordLength_, '\0');
+    const uint32_t perChunk =
+        std::min(recordCount_, std::max<uint32_t>(1, kBufferBytes / recordLength_));
+    const auto buffer =
+        std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perChunk) * recordLength_);
     for (uint32_t first = 0; first < recordCount_; first += perChunk) {
         const uint32_t n = std::min(perChunk, recordCount_ - first);
         const size_t bytes = static_cast<size_t>(n) * recordLength_;
-        if (file_.ReadAt(RecordOffset(first), buffer.data(), bytes) != bytes)
+        if (file_.ReadAt(RecordOffset(first), buffer.get(), bytes) != bytes)
             throw Error("HY000", "table " + name_ + " became shorter while it was read");
-        const char* rec = buffer.data();
+        const char* rec = buffer.get();
         for (uint32_t i = 0; i < n; ++i, rec += recordLength_) {
             if (*rec == '*') continue;
             if (!visit(first + i, rec)) return;

@@ -111,7 +111,10 @@ Side SideKeys(const Plan& plan, int side, const BoundColumn& column, size_t stri
     return {set, settled};
 }
 
-std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>* directMarks) {
+// Either marks the target's matching records in `directMarks`, or counts the pairs into
+// `count`, or (both null) returns the pairs in file order.
+std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>* directMarks,
+                           int64_t* count) {
     const auto& [col0, col1] = *plan.joinKey;
     const size_t stride = KeyColumn::StrideFor(col0, col1);
     const Side side0 = SideKeys(plan, 0, col0, stride, cache);
@@ -127,14 +130,32 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
     const KeyIndex& index = buildSet.Index();
     std::vector<Pair> pairs;
     if (directMarks) {
-        // A DELETE with nothing left to test: mark each matching target record once.
+        // A DELETE with nothing left to test: mark each matching target record once. Entries
+        // with equal keys share a chain, which is walked only the first time.
         const bool targetIsBuild = (plan.target == 0) == buildOn0;
+        std::vector<bool> walked(targetIsBuild ? build.Size() : 0, false);
         for (size_t i = 0; i < probe.Size(); ++i) {
-            if (targetIsBuild)
-                index.ForEachMatch(probe.Key(i),
-                                   [&](size_t e) { (*directMarks)[build.Recno(e)] = true; });
-            else if (index.Contains(probe.Key(i)))
+            const uint32_t head = index.Head(probe.Key(i));
+            if (head == 0) continue;
+            if (!targetIsBuild) {
                 (*directMarks)[probe.Recno(i)] = true;
+            } else if (!walked[head - 1]) {
+                walked[head - 1] = true;
+                for (uint32_t e = head; e != 0; e = index.Next(e))
+                    (*directMarks)[build.Recno(e - 1)] = true;
+            }
+        }
+        return pairs;
+    }
+    if (count) {
+        // COUNT(*) with nothing left to test: chain lengths, each counted once.
+        std::vector<uint32_t> length(build.Size(), 0);
+        for (size_t i = 0; i < probe.Size(); ++i) {
+            const uint32_t head = index.Head(probe.Key(i));
+            if (head == 0) continue;
+            if (length[head - 1] == 0)
+                for (uint32_t e = head; e != 0; e = index.Next(e)) ++length[head - 1];
+            *count += length[head - 1];
         }
         return pairs;
     }
@@ -230,14 +251,16 @@ StatementResult RunPair(Plan& plan, KeyCache* cache) {
 
     if (!plan.never) {
         if (plan.joinKey) {
-            if (deleting && plan.residual.empty()) {
+            if (!deleting && rows.CountsOnly() && plan.residual.empty()) {
+                HashJoin(plan, cache, nullptr, &count);
+            } else if (deleting && plan.residual.empty()) {
                 std::vector<bool> direct(plan.tables[plan.target].table->RecordCount(), false);
-                HashJoin(plan, cache, &direct);
+                HashJoin(plan, cache, &direct, nullptr);
                 for (size_t r = 0; r < direct.size(); ++r)
                     if (direct[r]) marks.push_back(static_cast<uint32_t>(r));
             } else {
                 PairReader reader(plan);
-                for (const Pair& p : HashJoin(plan, cache, nullptr)) {
+                for (const Pair& p : HashJoin(plan, cache, nullptr, nullptr)) {
                     const bool needRecords =
                         !plan.residual.empty() || (!deleting && !rows.CountsOnly());
                     const char* const* recs = needRecords ? reader.Read(p) : nullptr;

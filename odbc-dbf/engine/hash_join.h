@@ -38,6 +38,10 @@ class KeyIndex {
     // Calls found(i) for every entry i of the build side whose key equals `key`.
     void ForEachMatch(std::string_view key, const std::function<void(size_t)>& found) const;
     bool Contains(std::string_view key) const;
+    // The chain of entries with `key`: Head() is entry + 1 of its first, 0 when none; Next()
+    // of entry + 1 gives the next one the same way.
+    uint32_t Head(std::string_view key) const { return slots_[Find(key)]; }
+    uint32_t Next(uint32_t entry) const { return next_[entry - 1]; }
 
   private:
     size_t Find(std::string_view key) const;  // slot index; slots_[slot] == 0 when absent

@@ -1,5 +1,7 @@
 // The table reader on arbitrary file contents: open, validate, scan, read every cell, and mark
 // records deleted. A damaged file must give an error, never a read outside the file or a crash.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string dir = [] {
-        std::string d = "/tmp/fuzz-dbf-XXXXXX";
+        // tmpfs when there is one: the DELETE below syncs, which a disk makes slow.
+        std::string d =
+            access("/dev/shm", W_OK) == 0 ? "/dev/shm/fuzz-dbf-XXXXXX" : "/tmp/fuzz-dbf-XXXXXX";
         if (!mkdtemp(d.data())) std::abort();
         return d;
     }();
