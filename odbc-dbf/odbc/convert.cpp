@@ -107,7 +107,7 @@ SQLRETURN Integer(Diagnostics& diag, const ResultColumn& column, const dbf::Cell
     if (!n)
         return Fail(
             diag, "22018",
-            "Invalid character value for cast specification: '" + std::string(Trim(text)) + "'");
+            "Invalid character value for cast: '" + std::string(Trim(text)) + "'");
     constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
     constexpr double high = static_cast<double>(std::numeric_limits<T>::max());
     if (n->exact) {
@@ -138,7 +138,7 @@ SQLRETURN Floating(Diagnostics& diag, const ResultColumn& column, const dbf::Cel
     if (!n)
         return Fail(
             diag, "22018",
-            "Invalid character value for cast specification: '" + std::string(Trim(text)) + "'");
+            "Invalid character value for cast: '" + std::string(Trim(text)) + "'");
     return Fixed(static_cast<T>(n->value), target, pieces);
 }
 
@@ -188,7 +188,7 @@ SQLRETURN Bit(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& ce
     const std::optional<Number> n = ParseNumber(CharacterForm(column, cell));
     if (!n)
         return Fail(diag, "22018",
-                    "Invalid character value for cast specification: '" + cell.text + "'");
+                    "Invalid character value for cast: '" + cell.text + "'");
     if (n->value != 0 && n->value != 1)
         return Fail(diag, "22003", "Numeric value out of range for a bit: " + cell.text);
     return Fixed(static_cast<unsigned char>(n->value), target, pieces);
