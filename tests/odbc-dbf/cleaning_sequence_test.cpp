@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 #include "tests/odbc-dbf/engine_fixture.h"
@@ -154,4 +155,26 @@ TEST(CleaningSequence, DbfreadAgrees) {
     }
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_EQ(tables, static_cast<int>(b.summary.records.size()));
+}
+
+// The same sequence against a restatement of its rules in Python, record by record.
+TEST(CleaningSequence, EveryRecordAsAnIndependentOracleSays) {
+    const std::set<std::string> kept = {"  3S", "  1S"};  // DH136 and a kind the base lacks
+    Base b;
+    TempDir before;
+    std::filesystem::copy(b.dir.Path(), before.Path(), std::filesystem::copy_options::recursive);
+    RunCleaning(b, kept);
+    std::string kinds, numbers;
+    for (const auto& k : kept) kinds += (kinds.empty() ? "" : ",") + k;
+    for (const auto& k : b.summary.kinds)
+        if (kept.count(k.code)) numbers += " " + std::to_string(k.id);
+    const std::string cmd = "/usr/bin/python3 " KELVARNOST_ORACLE " " + before.Path() + " " +
+                            b.dir.Path() + " " + b.summary.cutoff + " '" + kinds + "'" + numbers;
+    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    EXPECT_NE(out.find("records checked"), std::string::npos) << out;
 }
