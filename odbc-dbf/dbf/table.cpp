@@ -14,6 +14,7 @@ namespace {
 constexpr uint32_t kHeaderSize = 32;
 constexpr uint32_t kDescriptorSize = 32;
 constexpr size_t kBufferBytes = 1 << 20;
+constexpr uint64_t kPageBytes = 4096;
 
 uint32_t Le16(const unsigned char* p) {
     return p[0] | (p[1] << 8);
@@ -141,7 +142,9 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos) {
     while (i < recnos.size()) {
         const uint64_t start = RecordOffset(recnos[i]);
         size_t j = i;
-        while (j + 1 < recnos.size() && RecordOffset(recnos[j + 1]) + 1 - start <= kBufferBytes)
+        // A span also ends before a gap of a page or more, so no page without a mark is written.
+        while (j + 1 < recnos.size() && RecordOffset(recnos[j + 1]) + 1 - start <= kBufferBytes &&
+               RecordOffset(recnos[j + 1]) - RecordOffset(recnos[j]) < kPageBytes)
             ++j;
         const size_t span = static_cast<size_t>(RecordOffset(recnos[j]) + 1 - start);
         buffer.resize(span);
