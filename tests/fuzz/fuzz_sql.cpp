@@ -17,8 +17,10 @@ namespace {
 std::unique_ptr<dbf::Database> MakeBase() {
     std::string dir = "/tmp/fuzz-sql-XXXXXX";
     if (!mkdtemp(dir.data())) std::abort();
-    dbf::WriteTable(dir + "/1SJOURN.DBF", {{"IDDOC", 'C', 9}, {"IDDOCDEF", 'C', 4}, {"DATE", 'D', 8}},
-                    {{{"     1   ", "  3S", "20040101"}}, {{"     2   ", "   C", "        "}},
+    dbf::WriteTable(dir + "/1SJOURN.DBF",
+                    {{"IDDOC", 'C', 9}, {"IDDOCDEF", 'C', 4}, {"DATE", 'D', 8}},
+                    {{{"     1   ", "  3S", "20040101"}},
+                     {{"     2   ", "   C", "        "}},
                      {{"     3   ", "  3S", "20060101"}, true}});
     dbf::WriteTable(dir + "/DH12.DBF", {{"IDDOC", 'C', 9}, {"SP1", 'N', 6, 2}, {"F", 'L', 1}},
                     {{{"     1   ", "1.50", "T"}}, {{"     2   ", "", "?"}}});
