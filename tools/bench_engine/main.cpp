@@ -2,7 +2,8 @@
 // in DIR (default scale 10000: about 1,000,000 journal rows, 3,150,000 lines, 2,000,000 movements),
 // runs the cleaning's statement sequence through the engine (no kind kept, registers and all system
 // tables cleaned) and prints the time of each statement, the total, the floor (one sequential
-// read of every file with a warm cache plus one fsync of each file the sequence modifies) and the
+// read of every file with a warm cache plus one fsync, of one rewritten page, of each file the
+// sequence modifies; and the same with every page of those files rewritten) and the
 // peak memory. --no-key-cache scans the journal anew for every join. The base is regenerated on
 // every run, since the sequence deletes from it.
 #include <fcntl.h>
@@ -60,6 +61,18 @@ void RewriteAll(const std::vector<std::string>& files) {
             if (pwrite(fd, buffer.data(), static_cast<size_t>(n), at) != n) break;
             at += n;
         }
+        close(fd);
+    }
+}
+
+// Rewrites each file's first bytes unchanged and syncs it: one real fsync per file.
+void TouchAndSyncAll(const std::vector<std::string>& files) {
+    for (const auto& f : files) {
+        const int fd = open(f.c_str(), O_RDWR);
+        if (fd < 0) continue;
+        char head[32];
+        const ssize_t n = pread(fd, head, sizeof head, 0);
+        if (n > 0 && pwrite(fd, head, static_cast<size_t>(n), 0) == n) fsync(fd);
         close(fd);
     }
 }
@@ -166,16 +179,9 @@ int main(int argc, char** argv) {
     for (const auto& name : db.TableNames())
         if (name.rfind("SC", 0) != 0) modified.push_back(dir + "/" + name + ".DBF");
 
-    // The floor, with a warm cache and nothing of the generation left to write.
+    // Nothing of the generation left to write, and a warm cache.
     SyncAll(files);
     ReadAll(files);
-    t = Clock::now();
-    const uint64_t read = ReadAll(files);
-    const double readTime = Since(t);
-    t = Clock::now();
-    SyncAll(modified);
-    const double syncTime = Since(t);
-    const double floor = readTime + syncTime;
 
     // One journal scan alone, to price the scans the sequence repeats.
     t = Clock::now();
@@ -199,6 +205,17 @@ int main(int argc, char** argv) {
         journalScans += step.sql.find("`1SJOURN.DBF`") != std::string::npos;
     }
     const double total = Since(t);
+
+    // The floor, after the sequence so that the files it touches are settled when the sequence
+    // starts: one sequential read of every file (warm), and one fsync of each modified file with
+    // one page rewritten, so that the fsync has something to write.
+    t = Clock::now();
+    const uint64_t read = ReadAll(files);
+    const double readTime = Since(t);
+    t = Clock::now();
+    TouchAndSyncAll(modified);
+    const double syncTime = Since(t);
+    const double floor = readTime + syncTime;
     // After the sequence (so as not to touch the files before it): the floor with every page of the
     // modified files written: what an in-place purge that marks records all over the files has to
     // get to the disk.
