@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "platform/app_dir.h"
@@ -276,6 +278,12 @@ void Dummy::Form_Unload(int16_t& Cancel) {
     ended_ = true;
     if (options_.endProcess) {
         options_.endProcess();
+    } else if (session_.RunActive()) {
+        // Closed from a yield of a run (an analysis after Esc): leaving the event loop would let
+        // the run go on over the closed connection, alerting and writing the report. Every file
+        // is closed between two calls, so the process ends here.
+        std::fflush(nullptr);
+        std::_Exit(0);
     } else {
         QCoreApplication::quit();
     }
