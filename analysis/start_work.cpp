@@ -1,5 +1,6 @@
 // The analysis run: connects, reads the data dictionary, finds the kind of one document of each
 // header table in the journal and fills the two check lists.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -46,10 +47,11 @@ size_t CharCount(std::string_view utf8) {
     return n;
 }
 
-// Spaces on the right up to the width; a longer text stays as it is.
-std::string PadRight(std::string text, size_t width) {
-    const size_t n = CharCount(text);
-    if (n < width) text.append(width - n, ' ');
+// Spaces on the right up to the width; a longer text stays as it is. A driver may report an
+// unknown width as a negative number, which pads nothing.
+std::string PadRight(std::string text, int64_t width) {
+    const auto n = static_cast<int64_t>(CharCount(text));
+    if (n < width) text.append(static_cast<size_t>(width - n), ' ');
     return text;
 }
 
