@@ -33,7 +33,7 @@ uint32_t SystemErrorMessage(int32_t code, char* buffer, uint32_t size);
 
 #ifndef _WIN32
 // Where the POSIX layer keeps its lock files: $XDG_RUNTIME_DIR when it is set to an absolute
-// path, otherwise kelvarnost-<uid> in $TMPDIR (default /tmp), created with mode 0700 and refused
-// unless it is a directory of this user. Empty when neither can be had.
+// path of a directory of this user, otherwise kelvarnost-<uid> in $TMPDIR (default /tmp), created
+// with mode 0700 and refused unless it is a directory of this user. Empty when neither can be had.
 std::string MutexDirectory();
 #endif

@@ -67,8 +67,14 @@ void WriteProcessId(int fd) {
 }  // namespace
 
 std::string MutexDirectory() {
+    // A runtime directory that is gone or belongs to another user (after su) would make every
+    // start fail silently; the private directory below takes its place then.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return runtime;
+    struct stat rst {};
+    if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &rst) == 0 &&
+        S_ISDIR(rst.st_mode) && rst.st_uid == ::getuid()) {
+        return runtime;
+    }
 
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";

@@ -180,7 +180,8 @@ TEST_F(GuardTest, NoRuntimeDirectoryFallsBackToAPrivateOne) {
     // The private directory is made in $TMPDIR: here the test's own directory.
     ::setenv("TMPDIR", dir_.c_str(), 1);
     const fs::path own = fs::path(dir_) / ("kelvarnost-" + std::to_string(::getuid()));
-    for (const char* value : {static_cast<const char*>(nullptr), "relative/dir"}) {
+    const std::string gone = dir_ + "/no-such-runtime-dir";
+    for (const char* value : {static_cast<const char*>(nullptr), "relative/dir", gone.c_str()}) {
         if (value) {
             ::setenv("XDG_RUNTIME_DIR", value, 1);
         } else {
