@@ -32,7 +32,7 @@ struct DDTable {
 };
 
 class Session {
-public:
+  public:
     explicit Session(Controls& ui);
     ~Session();
     Session(const Session&) = delete;
@@ -84,6 +84,15 @@ public:
     std::function<bool()> StopRequested;
     std::vector<std::string> SkippedPhases;
 
-private:
+    // Statements of the last cleaning run that failed without a status line (a totals or a lines
+    // statement): table name and description. The window shows nothing for them; batch runs
+    // must not report such a run as a success.
+    struct SilentFailure {
+        std::string table;
+        std::string description;
+    };
+    std::vector<SilentFailure> SilentFailures;
+
+  private:
     Controls& ui_;
 };

@@ -117,6 +117,11 @@ class CleaningRun {
                s_.RecordsAffected > 0 ? "" : mark);
     }
 
+    // A statement that writes no status line when it fails still leaves a trace for batch runs.
+    void NoteSilentFailure(const std::string& table) {
+        if (!error_.empty()) Step([&] { s_.SilentFailures.push_back({table, error_}); });
+    }
+
     // Builds and sends one statement. A statement that cannot be built (a table name unfit for
     // SQL) is not sent; a failed one counts 0 records, never the previous statement's count.
     void Send(const std::function<std::string()>& build) {
@@ -194,6 +199,7 @@ class CleaningRun {
             Progress("Чистка строк документа: " + T);
             Send([&] { return cleaning::LinesStatement(T, s_.CutoffDate); });
             if (s_.RecordsAffected > 0) StatementStatus(T, "");
+            NoteSilentFailure(T);
         }
         return true;
     }
@@ -235,6 +241,7 @@ class CleaningRun {
             Progress("Чистка регистра итогов " + G);
             Send([&] { return cleaning::TotalsStatement(G, s_.CutoffDate); });
             if (s_.RecordsAffected > 0) StatementStatus(G, "");
+            NoteSilentFailure(G);
         }
         Status("", "");
         Status("Очищены итоги регистров до " + s_.CutoffDate, "");
@@ -313,5 +320,6 @@ class CleaningRun {
 void Session::DbfClear() {
     ActiveFlag active(CleaningActive);
     SkippedPhases.clear();
+    SilentFailures.clear();
     CleaningRun(*this).Run();
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,7 +95,17 @@ int RunClean(const CliOptions& options, std::ostream& out, std::ostream& err) {
         err.flush();
         return kExitInterrupted;
     }
+    int result = kExitOk;
     for (const std::string& line : ui.journal)
-        if (JournalLineFailed(line)) return kExitFailed;
-    return kExitOk;
+        if (JournalLineFailed(line)) result = kExitFailed;
+    // Failures the journal does not show. A kind without a lines table is normal in these bases,
+    // so a lines statement on a table that does not exist is no failure of the purge.
+    for (const Session::SilentFailure& f : session.SilentFailures) {
+        const bool missingLines =
+            f.table.starts_with("DT") && f.description.find("42S02") != std::string::npos;
+        if (missingLines) continue;
+        err << "Не выполнено: " << f.table << ": " << f.description << '\n';
+        result = kExitFailed;
+    }
+    return result;
 }

@@ -1,7 +1,9 @@
 // kelvarnost-cli as a user runs it: the built program on a generated base through a DSN on the
 // project's driver, its output and exit code, the report and the tables read back afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -194,6 +196,23 @@ TEST_F(CliTest, CleanWithAnUnusableDateSendsNothingAndFails) {
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_TRUE(Contains(r.out, "2005-02-30")) << r.out;
     EXPECT_EQ(Deleted("1SJOURN"), before);
+}
+
+// A totals statement writes no status line when it fails; the exit code must still say so.
+TEST_F(CliTest, CleanFailsWhenARegisterTableIsInUse) {
+    Settings("CliBase");
+    const std::string totals = summary_.totals.front();
+    const int fd = ::open(base_.File(totals + ".DBF").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const auto before = Deleted(totals);
+    const CliResult r = Run({"clean", "--registers"});
+    ::close(fd);
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, totals)) << r.err;
+    EXPECT_EQ(Deleted(totals), before);
+    // The kind without a lines table fails its lines statement as always: that alone is no failure.
+    EXPECT_FALSE(Contains(r.err, "DT311")) << r.err;
 }
 
 TEST_F(CliTest, CtrlCLetsTheStepInHandFinishThenStops) {
