@@ -13,7 +13,7 @@ enum class CheckList {
 };
 
 class Controls {
-public:
+  public:
     virtual ~Controls() = default;
 
     // Lines are numbered from 0.

@@ -7,7 +7,7 @@
 #include "analysis/controls.h"
 
 class PlainControls : public Controls {
-public:
+  public:
     struct Line {
         std::string text;
         bool selected = false;
@@ -26,7 +26,9 @@ public:
     ProgressHost* progressHost = nullptr;
     std::function<void()> onYield;  // tests use it to act "during" a run
 
-    std::vector<Line>& Of(CheckList l) { return l == CheckList::Documents ? documents : systemTables; }
+    std::vector<Line>& Of(CheckList l) {
+        return l == CheckList::Documents ? documents : systemTables;
+    }
     const std::vector<Line>& Of(CheckList l) const {
         return l == CheckList::Documents ? documents : systemTables;
     }
@@ -50,5 +52,7 @@ public:
         ++yields;
         if (onYield) onYield();
     }
-    ProgressHost* PicProgress(int16_t index) override { return index == 0 ? progressHost : nullptr; }
+    ProgressHost* PicProgress(int16_t index) override {
+        return index == 0 ? progressHost : nullptr;
+    }
 };

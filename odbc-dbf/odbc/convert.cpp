@@ -105,9 +105,8 @@ SQLRETURN Integer(Diagnostics& diag, const ResultColumn& column, const dbf::Cell
     const std::string text = CharacterForm(column, cell);
     const std::optional<Number> n = ParseNumber(text);
     if (!n)
-        return Fail(
-            diag, "22018",
-            "Invalid character value for cast: '" + std::string(Trim(text)) + "'");
+        return Fail(diag, "22018",
+                    "Invalid character value for cast: '" + std::string(Trim(text)) + "'");
     constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
     constexpr double high = static_cast<double>(std::numeric_limits<T>::max());
     if (n->exact) {
@@ -136,9 +135,8 @@ SQLRETURN Floating(Diagnostics& diag, const ResultColumn& column, const dbf::Cel
     const std::string text = CharacterForm(column, cell);
     const std::optional<Number> n = ParseNumber(text);
     if (!n)
-        return Fail(
-            diag, "22018",
-            "Invalid character value for cast: '" + std::string(Trim(text)) + "'");
+        return Fail(diag, "22018",
+                    "Invalid character value for cast: '" + std::string(Trim(text)) + "'");
     return Fixed(static_cast<T>(n->value), target, pieces);
 }
 
@@ -186,9 +184,7 @@ SQLRETURN Bit(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& ce
               const Target& target, GetDataState* pieces) {
     if (IsDate(column.sqlType)) return Fail(diag, "07006", "A date cannot be converted to a bit");
     const std::optional<Number> n = ParseNumber(CharacterForm(column, cell));
-    if (!n)
-        return Fail(diag, "22018",
-                    "Invalid character value for cast: '" + cell.text + "'");
+    if (!n) return Fail(diag, "22018", "Invalid character value for cast: '" + cell.text + "'");
     if (n->value != 0 && n->value != 1)
         return Fail(diag, "22003", "Numeric value out of range for a bit: " + cell.text);
     return Fixed(static_cast<unsigned char>(n->value), target, pieces);
