@@ -97,16 +97,29 @@ std::optional<Number> ParseNumber(std::string_view text) {
     return n;
 }
 
+// The cell read as a number for a numeric target; nothing, with the diagnostic set in rc, when
+// it is a date or not a number.
+std::optional<Number> NumericCell(Diagnostics& diag, const ResultColumn& column,
+                                  const dbf::Cell& cell, std::string& text, SQLRETURN& rc) {
+    if (IsDate(column.sqlType)) {
+        rc = Fail(diag, "07006", "A date cannot be converted to a number");
+        return std::nullopt;
+    }
+    text = CharacterForm(column, cell);
+    std::optional<Number> n = ParseNumber(text);
+    if (!n)
+        rc = Fail(diag, "22018",
+                  "Invalid character value for cast: '" + std::string(Trim(text)) + "'");
+    return n;
+}
+
 template <class T>
 SQLRETURN Integer(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& cell,
                   const Target& target, GetDataState* pieces) {
-    if (IsDate(column.sqlType))
-        return Fail(diag, "07006", "A date cannot be converted to a number");
-    const std::string text = CharacterForm(column, cell);
-    const std::optional<Number> n = ParseNumber(text);
-    if (!n)
-        return Fail(diag, "22018",
-                    "Invalid character value for cast: '" + std::string(Trim(text)) + "'");
+    std::string text;
+    SQLRETURN rc = SQL_ERROR;
+    const std::optional<Number> n = NumericCell(diag, column, cell, text, rc);
+    if (!n) return rc;
     constexpr double low = static_cast<double>(std::numeric_limits<T>::min());
     constexpr double high = static_cast<double>(std::numeric_limits<T>::max());
     if (n->exact) {
@@ -119,24 +132,21 @@ SQLRETURN Integer(Diagnostics& diag, const ResultColumn& column, const dbf::Cell
     const double truncated = std::trunc(n->value);
     if (truncated < low || truncated > high)
         return Fail(diag, "22003", "Numeric value out of range: " + std::string(Trim(text)));
-    const SQLRETURN rc = Fixed(static_cast<T>(truncated), target, pieces);
+    const SQLRETURN fixed = Fixed(static_cast<T>(truncated), target, pieces);
     if (truncated != n->value) {
         diag.Add("01S07", "Fractional truncation");
         return SQL_SUCCESS_WITH_INFO;
     }
-    return rc;
+    return fixed;
 }
 
 template <class T>
 SQLRETURN Floating(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& cell,
                    const Target& target, GetDataState* pieces) {
-    if (IsDate(column.sqlType))
-        return Fail(diag, "07006", "A date cannot be converted to a number");
-    const std::string text = CharacterForm(column, cell);
-    const std::optional<Number> n = ParseNumber(text);
-    if (!n)
-        return Fail(diag, "22018",
-                    "Invalid character value for cast: '" + std::string(Trim(text)) + "'");
+    std::string text;
+    SQLRETURN rc = SQL_ERROR;
+    const std::optional<Number> n = NumericCell(diag, column, cell, text, rc);
+    if (!n) return rc;
     return Fixed(static_cast<T>(n->value), target, pieces);
 }
 
