@@ -14,27 +14,10 @@
 #include "platform/launcher.h"
 #include "platform/textfile.h"
 #include "report/report.h"
+#include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-class FixedClock : public Clock {
-  public:
-    std::string LongDate() override { return "1 января 2025 г."; }
-    std::string TimeText() override { return "10:20:30"; }
-    double SecondsSinceMidnight() override { return 37230; }
-    int CurrentYear() override { return 2025; }
-};
-
-class RecordingLauncher : public Launcher {
-  public:
-    void OpenInEditor(const std::string& path) override {
-        if (!failure.empty()) throw std::runtime_error(failure);
-        opened.push_back(path);
-    }
-    std::vector<std::string> opened;
-    std::string failure;
-};
 
 const char kFirstStart[] =
     "[СООБЩЕНИЯ И ОТЧЕТ]\r\n"
@@ -83,7 +66,7 @@ class SessionTest : public ::testing::Test {
 
     TempDir dir;
     std::string ini = dir.File("Kelvarnost.ini");
-    FixedClock clock;
+    FixedClock clock{"1 января 2025 г.", "10:20:30", 37230, 2025};
     RecordingLauncher launcher;
     PlainControls ui;
     Session session{ui};

@@ -16,6 +16,7 @@
 #include "report/prs.h"
 #include "tests/cleaning/sample_base.h"
 #include "tests/support/dbf_marks.h"
+#include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"
 
@@ -25,15 +26,6 @@ const std::string kNoConnection = kObjectClosedText;
 const char kDsn[] = "KelvarnostCleaning";
 
 // A clock that stands still until a test moves it.
-class FixedClock : public Clock {
-  public:
-    double now = 1000;
-    std::string LongDate() override { return "1 июня 2005 г."; }
-    std::string TimeText() override { return "12:00:00"; }
-    double SecondsSinceMidnight() override { return now; }
-    int CurrentYear() override { return 2005; }
-};
-
 // A progress host that keeps what its bars were told.
 class RecordingHost : public ProgressHost {
   public:
@@ -128,7 +120,7 @@ class CleaningRun : public ::testing::Test {
         for (const auto& f : testbase::Files()) EXPECT_TRUE(Deleted(f).empty()) << f;
     }
 
-    FixedClock clock;
+    FixedClock clock{"1 июня 2005 г.", "12:00:00", 1000, 2005};
     RecordingHost host;
     TempDir app{"kelvarnost-app"};
     TempDir base{"kelvarnost-base"};

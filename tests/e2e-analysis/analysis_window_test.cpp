@@ -19,19 +19,12 @@
 #include "platform/textfile.h"
 #include "report/report.h"
 #include "shell/dummy.h"
+#include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"
 #include "tools/demo_base/demo_base.h"
 
 namespace {
-
-class FixedClock : public Clock {
-  public:
-    std::string LongDate() override { return "22 декабря 2026 г."; }
-    std::string TimeText() override { return "12:34:56"; }
-    double SecondsSinceMidnight() override { return 45296; }
-    int CurrentYear() override { return 2026; }
-};
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -94,7 +87,7 @@ class AnalysisWindowTest : public QObject {
     QPushButton* Analyse(Dummy& w) { return w.controls().cmdNavigate.at(0); }
     std::vector<std::string> Report() const;
 
-    FixedClock clock_;
+    FixedClock clock_{"22 декабря 2026 г.", "12:34:56", 45296, 2026};
     std::unique_ptr<TempDir> base_, app_;
     std::unique_ptr<TempOdbc> odbc_;
     demo::DemoBaseSummary summary_;

@@ -10,28 +10,11 @@
 
 #include "platform/clock.h"
 #include "platform/launcher.h"
+#include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 
-namespace {
-
-class FixedClock : public Clock {
-  public:
-    std::string LongDate() override { return "22 декабря 2026 г."; }
-    std::string TimeText() override { return "14:03:27"; }
-    double SecondsSinceMidnight() override { return 50607; }
-    int CurrentYear() override { return 2026; }
-};
-
-class RecordingLauncher : public Launcher {
-  public:
-    void OpenInEditor(const std::string& path) override { opened.push_back(path); }
-    std::vector<std::string> opened;
-};
-
-}  // namespace
-
 TEST(Clock, FixedClockReplacesTheSystemOneUntilReset) {
-    FixedClock fixed;
+    FixedClock fixed{"22 декабря 2026 г.", "14:03:27", 50607, 2026};
     SetClock(&fixed);
     EXPECT_EQ(CurrentClock().LongDate(), "22 декабря 2026 г.");
     SetClock(nullptr);

@@ -12,28 +12,10 @@
 #include "platform/codepage.h"
 #include "platform/launcher.h"
 #include "platform/textfile.h"
+#include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-class FixedClock : public Clock {
-  public:
-    std::string LongDate() override { return "22 декабря 2026 г."; }
-    std::string TimeText() override { return time; }
-    double SecondsSinceMidnight() override { return 0; }
-    int CurrentYear() override { return 2026; }
-    std::string time = "14:03:27";
-};
-
-class RecordingLauncher : public Launcher {
-  public:
-    void OpenInEditor(const std::string& path) override {
-        if (!failure.empty()) throw std::runtime_error(failure);
-        opened.push_back(path);
-    }
-    std::vector<std::string> opened;
-    std::string failure;
-};
 
 const std::string kHeader =
     "          22 декабря 2026 г.\r\n"

@@ -14,20 +14,13 @@
 #include "platform/textfile.h"
 #include "report/prs.h"
 #include "tests/run-analysis/small_base.h"
+#include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"
 
 using testbase::JournalRow;
 
 namespace {
-
-class FixedClock : public Clock {
-  public:
-    std::string LongDate() override { return "22 декабря 2026 г."; }
-    std::string TimeText() override { return "12:34:56"; }
-    double SecondsSinceMidnight() override { return 45296; }
-    int CurrentYear() override { return 2026; }
-};
 
 // A progress host that keeps what its bars were told, for the order of the progress texts.
 class RecordingHost : public ProgressHost {
@@ -171,7 +164,7 @@ class StartWorkTest : public ::testing::Test {
         return out;
     }
 
-    FixedClock clock_;
+    FixedClock clock_{"22 декабря 2026 г.", "12:34:56", 45296, 2026};
     TempDir app_{"kelvarnost-app"};
     TempDir base_{"kelvarnost-base"};
     std::unique_ptr<TempOdbc> odbc_;

@@ -25,16 +25,11 @@
 #include "shell/dummy.h"
 #include "shell/modMutex.h"
 #include "shell/named_mutex.h"
+#include "tests/support/fixed_platform.h"
 
 namespace {
 
 // Notepad cannot run here; the editor launch is the one thing replaced.
-class RecordingLauncher : public Launcher {
-  public:
-    void OpenInEditor(const std::string& path) override { opened.push_back(path); }
-    std::vector<std::string> opened;
-};
-
 QByteArray Ansi(const std::string& utf8) {
     return QByteArray::fromStdString(Utf8ToAnsi(utf8));
 }

@@ -1,0 +1,37 @@
+#pragma once
+// A clock and an editor launcher that tests put in place of the real ones (SetClock, SetLauncher).
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/launcher.h"
+
+class FixedClock : public Clock {
+  public:
+    explicit FixedClock(std::string longDate = "22 декабря 2026 г.", std::string time = "14:03:27",
+                        double now = 0, int year = 2026)
+        : longDate(std::move(longDate)), time(std::move(time)), now(now), year(year) {}
+
+    std::string LongDate() override { return longDate; }
+    std::string TimeText() override { return time; }
+    double SecondsSinceMidnight() override { return now; }
+    int CurrentYear() override { return year; }
+
+    std::string longDate;
+    std::string time;
+    double now;
+    int year;
+};
+
+// Keeps the paths it was asked to open; raises `failure` instead when that is set.
+class RecordingLauncher : public Launcher {
+  public:
+    void OpenInEditor(const std::string& path) override {
+        if (!failure.empty()) throw std::runtime_error(failure);
+        opened.push_back(path);
+    }
+    std::vector<std::string> opened;
+    std::string failure;
+};
