@@ -13,20 +13,33 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/usage.h"
-#include "platform/codepage.h"
+#ifdef _WIN32
+#include "platform/wide_win.h"
+#endif
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(const std::vector<std::string>& args);
+
+}  // namespace
+
 #ifdef _WIN32
+// The wide command line, so that a path outside the ANSI code page reaches the program intact.
+int wmain(int argc, wchar_t** argv) {
     SetConsoleOutputCP(CP_UTF8);
-#endif
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-#ifdef _WIN32
-        args.push_back(AnsiToUtf8(argv[i]));
+    for (int i = 1; i < argc; ++i) args.push_back(WideToUtf8(argv[i]));
+    return Run(args);
+}
 #else
-        args.emplace_back(argv[i]);
+int main(int argc, char** argv) {
+    return Run(std::vector<std::string>(argv + 1, argv + argc));
+}
 #endif
-    }
+
+namespace {
+
+int Run(const std::vector<std::string>& args) {
     try {
         const CliOptions options = ParseOptions(args);
         switch (options.command) {
@@ -49,3 +62,5 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
 }
+
+}  // namespace
