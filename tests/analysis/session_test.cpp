@@ -14,24 +14,13 @@
 #include "platform/launcher.h"
 #include "platform/textfile.h"
 #include "report/report.h"
+#include "tests/support/first_start.h"
 #include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const char kFirstStart[] =
-    "[СООБЩЕНИЯ И ОТЧЕТ]\r\n"
-    "Вести отчет=1\r\n"
-    "Перезаписывать=1\r\n"
-    "Открывать по завершении=1\r\n"
-    "Файл отчета=Kelvarnost.log\r\n"
-    "\r\n"
-    "[ПАРАМЕТРЫ]\r\n"
-    ";Использовать следующее имя зарегистрированное в ODBC\r\n"
-    "DSN=Kelvarnost\r\n"
-    ";Дата до которой удаляются документы в формате YYYY-MM-DD (например: 2005-01-01)\r\n"
-    "Дата=2025-01-01\r\n"
-    "\r\n";
+const std::string kFirstStart = FirstStartSettings(2025);
 
 class SessionTest : public ::testing::Test {
   protected:

@@ -25,6 +25,7 @@
 #include "shell/dummy.h"
 #include "shell/modMutex.h"
 #include "shell/named_mutex.h"
+#include "tests/support/first_start.h"
 #include "tests/support/fixed_platform.h"
 
 namespace {
@@ -156,22 +157,7 @@ void WindowTest::secondCopyShowsNothingAndTouchesNothing() {
 
 void WindowTest::firstStartWritesTheDefaults() {
     auto w = Open();
-    const QByteArray year = QByteArray::number(CurrentClock().CurrentYear());
-    const QByteArray expected = Ansi(
-        "[СООБЩЕНИЯ И ОТЧЕТ]\r\n"
-        "Вести отчет=1\r\n"
-        "Перезаписывать=1\r\n"
-        "Открывать по завершении=1\r\n"
-        "Файл отчета=Kelvarnost.log\r\n"
-        "\r\n"
-        "[ПАРАМЕТРЫ]\r\n"
-        ";Использовать следующее имя зарегистрированное в ODBC\r\n"
-        "DSN=Kelvarnost\r\n"
-        ";Дата до которой удаляются документы в формате YYYY-MM-DD (например: 2005-01-01)\r\n"
-        "Дата=" +
-        year.toStdString() +
-        "-01-01\r\n"
-        "\r\n");
+    const QByteArray expected = Ansi(FirstStartSettings(CurrentClock().CurrentYear()));
     QCOMPARE(ReadAll(Settings()), expected);
     QCOMPARE(w->windowTitle(), QStringLiteral("Kelvarnost 1.0"));
     QVERIFY(w->isVisible());

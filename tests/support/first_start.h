@@ -1,0 +1,20 @@
+#pragma once
+// The settings file a first start writes, in UTF-8: the documented example with the given year.
+#include <string>
+
+inline std::string FirstStartSettings(int year) {
+    return "[СООБЩЕНИЯ И ОТЧЕТ]\r\n"
+           "Вести отчет=1\r\n"
+           "Перезаписывать=1\r\n"
+           "Открывать по завершении=1\r\n"
+           "Файл отчета=Kelvarnost.log\r\n"
+           "\r\n"
+           "[ПАРАМЕТРЫ]\r\n"
+           ";Использовать следующее имя зарегистрированное в ODBC\r\n"
+           "DSN=Kelvarnost\r\n"
+           ";Дата до которой удаляются документы в формате YYYY-MM-DD (например: 2005-01-01)\r\n"
+           "Дата=" +
+           std::to_string(year) +
+           "-01-01\r\n"
+           "\r\n";
+}
