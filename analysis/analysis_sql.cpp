@@ -1,6 +1,6 @@
 #include "analysis/analysis_sql.h"
 
-#include "analysis/sql_names.h"
+#include "util/sql_names.h"
 
 std::string SampleDocumentSql(const std::string& table) {
     const std::string& name = CheckedTableName(table);

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "analysis/analysis_sql.h"
-#include "analysis/connection.h"
-#include "analysis/servise.h"
-#include "analysis/session.h"
+#include "connection/connection.h"
+#include "util/servise.h"
+#include "session/session.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
 #include "report/report.h"

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "analysis/connection.h"
-#include "analysis/servise.h"
-#include "analysis/session.h"
+#include "connection/connection.h"
+#include "util/servise.h"
+#include "session/session.h"
 #include "cleaning/cutoff_date.h"
 #include "cleaning/elapsed.h"
 #include "cleaning/statements.h"

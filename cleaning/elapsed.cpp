@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "analysis/servise.h"
+#include "util/servise.h"
 
 namespace cleaning {
 

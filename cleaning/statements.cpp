@@ -1,6 +1,6 @@
 #include "cleaning/statements.h"
 
-#include "analysis/sql_names.h"
+#include "util/sql_names.h"
 
 namespace cleaning {
 

@@ -8,7 +8,7 @@
 
 #include "platform/app_dir.h"
 #include "report/prs.h"
-#include "report/text_progress.h"
+#include "cli/text_progress.h"
 
 namespace {
 

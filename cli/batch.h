@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "analysis/plain_controls.h"
-#include "analysis/session.h"
+#include "session/plain_controls.h"
+#include "session/session.h"
 
 // Plain controls that also report as they go: error boxes to standard error, and, when asked,
 // each journal line to standard output as it is added.

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/connection.h"
-#include "analysis/plain_controls.h"
-#include "analysis/session.h"
+#include "connection/connection.h"
+#include "session/plain_controls.h"
+#include "session/session.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 #include "platform/textfile.h"

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "analysis/sql_names.h"
+#include "util/sql_names.h"
 #include "cleaning/cutoff_date.h"
 #include "cleaning/status_line.h"
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/session.h"
+#include "session/session.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 #include "platform/textfile.h"
 #include "report/report.h"
-#include "shell/dummy.h"
+#include "window-qt/dummy.h"
 #include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"

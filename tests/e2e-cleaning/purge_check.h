@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/plain_controls.h"
+#include "session/plain_controls.h"
 #include "tests/cleaning/sample_base.h"
 
 namespace e2e {

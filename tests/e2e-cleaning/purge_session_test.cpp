@@ -4,7 +4,7 @@
 
 #include <numeric>
 
-#include "analysis/session.h"
+#include "session/session.h"
 #include "platform/app_dir.h"
 #include "tests/e2e-cleaning/purge_check.h"
 #include "tests/support/dbf_marks.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "shell/dummy.h"
+#include "window-qt/dummy.h"
 #include "tests/e2e-cleaning/purge_check.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "analysis/plain_controls.h"
-#include "analysis/session.h"
+#include "session/plain_controls.h"
+#include "session/session.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "shell/clsMutex.h"
-#include "shell/named_mutex.h"
+#include "platform/clsMutex.h"
+#include "platform/named_mutex.h"
 
 struct clsMutexProbe {
     static std::string ErrorMessage(clsMutex& m, int32_t code) { return m.mtxErrorMessage(code); }

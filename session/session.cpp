@@ -1,0 +1,121 @@
+// Start-up of the session, the settings it completes, and the two routines through which the
+// runs talk to the user.
+#include "session/session.h"
+
+#include <charconv>
+#include <exception>
+
+#include "connection/connection.h"
+#include "platform/app_dir.h"
+#include "platform/clock.h"
+#include "platform/launcher.h"
+#include "report/report.h"
+#include "version.h"
+
+namespace {
+
+constexpr char kTitle[] = KELVARNOST_TITLE;
+constexpr char kReportSection[] = "Сообщения и отчет";
+
+std::string DefaultSettingsFile() {
+    return ApplicationDirectory() + kTitle + ".ini";
+}
+
+// The number at the start of the text, leading blanks skipped; no number reads as 0.
+double ReadAsNumber(const std::string& text) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return 0;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') negative = text[i++] == '-';
+    const auto isDigit = [&](size_t k) {
+        return k < text.size() && text[k] >= '0' && text[k] <= '9';
+    };
+    if (!isDigit(i) && !(text[i] == '.' && isDigit(i + 1))) return 0;  // no "inf" or "nan"
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (ec == std::errc::invalid_argument) return 0;
+    if (ec == std::errc::result_out_of_range) {
+        // Too large or too small for a double: only the digits before the exponent tell whether
+        // it is 0.
+        for (const char* p = text.data() + i; p < end && *p != 'e' && *p != 'E'; ++p)
+            if (*p >= '1' && *p <= '9') return 1;
+        return 0;
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+Session::Session(Controls& ui) : ui_(ui) {}
+
+Session::~Session() {
+    CloseConnection();
+}
+
+void Session::WriteDefaultSettings() {
+    if (SettingsFile.empty()) SettingsFile = DefaultSettingsFile();
+    // A file that cannot be read leaves the model empty; the defaults are still put in memory
+    // and the failure reaches the caller after them.
+    std::exception_ptr failure;
+    try {
+        Settings.SetFileName(SettingsFile);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Settings.AddSection(kReportSection);
+    Settings.AddValue("Вести отчет", "1", "");
+    Settings.AddValue("Перезаписывать", "1", "");
+    Settings.AddValue("Открывать по завершении", "1", "");
+    Settings.AddValue("Файл отчета", std::string(kTitle) + ".log", "");
+    Settings.AddSection("Параметры");
+    Settings.AddValue("DSN", "Kelvarnost", "Использовать следующее имя зарегистрированное в ODBC");
+    Settings.AddValue("Дата", std::to_string(CurrentClock().CurrentYear()) + "-01-01",
+                      "Дата до которой удаляются документы в формате YYYY-MM-DD (например: "
+                      "2005-01-01)");
+    if (failure) std::rethrow_exception(failure);
+    Settings.UpdateFile();
+}
+
+void Session::Startup(const std::string& settingsFile) {
+    SettingsFile = settingsFile.empty() ? DefaultSettingsFile() : settingsFile;
+    std::exception_ptr failure;
+    try {
+        WriteDefaultSettings();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Settings.CurrentSection = kReportSection;
+    if (ReadAsNumber(Settings.Value("Вести отчет")) == 0) ReportOff = true;
+    ReportFile = Settings.Value("Файл отчета");
+    if (ReadAsNumber(Settings.Value("Перезаписывать")) != 0) ResetReport();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void Session::ShowAlert(int32_t ea, const std::string& eMessage) {
+    if (ea == 1 || ea == -1) ui_.MessageBox(ea, eMessage, kTitle);
+    WriteReport(eMessage, true, false);
+}
+
+void Session::ShowStatus(const std::string& sMessage, const std::string& sAlertSigne) {
+    ui_.SetStatusText("  " + sMessage);
+    const std::string line = sAlertSigne + "\t" + sMessage;
+    ui_.JournalAdd(line);
+    WriteReport(line, true, false);
+    ui_.DoEvents();
+}
+
+void Session::INIOpen() {
+    try {
+        CurrentLauncher().OpenInEditor(SettingsFile.empty() ? DefaultSettingsFile() : SettingsFile);
+    } catch (const std::exception& e) {
+        WriteReport(std::string("Файл настроек открыть не удалось ") + e.what(), false, false);
+    }
+}
+
+void Session::CloseConnection() noexcept {
+    if (!Conn) return;
+    try {
+        Conn->Close();
+    } catch (...) {
+    }
+}

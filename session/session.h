@@ -1,0 +1,98 @@
+#pragma once
+// The window's shared state and its operations, free of any toolkit: the window (shell/) and
+// kelvarnost-cli (cli/) each own one Session and reach the user through Controls.
+//
+// Where each operation lives:
+//   Startup, WriteDefaultSettings, ShowAlert, ShowStatus, INIOpen   analysis/session.cpp
+//   Parse_1Cv7DD                                                   analysis/parse_1cv7dd.cpp
+//   StartWork                                                      analysis/start_work.cpp
+//   DbfClear                                                       cleaning/dbf_clear.cpp
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/controls.h"
+#include "settings/clsINI.h"
+
+class Connection;
+
+struct DDField {
+    std::string Name;
+    std::string Title;
+};
+
+struct DDTable {
+    std::string Name;
+    std::string Title;
+    std::string DocKind;  // filled by the analysis
+    int32_t Aux = 0;
+    std::vector<DDField> Fields;
+};
+
+class Session {
+  public:
+    explicit Session(Controls& ui);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Start-up after the single-instance check and the caption: the settings file completed and
+    // rewritten, the report options set, the report emptied when asked. settingsFile empty means
+    // the application directory + title + ".ini". A settings file that cannot be read or written
+    // raises; the caller reports it and goes on with the defaults in memory.
+    void Startup(const std::string& settingsFile = "");
+    void WriteDefaultSettings();
+
+    void StartWork();  // "1. Анализ"
+    void DbfClear();   // "2. Чистка"
+    void ShowAlert(int32_t ea, const std::string& eMessage);
+    void ShowStatus(const std::string& sMessage, const std::string& sAlertSigne);
+    void Parse_1Cv7DD(const std::string& DDFileName);
+    void INIOpen();
+
+    // Shut-down: closes Conn, ignoring every failure.
+    void CloseConnection() noexcept;
+
+    // A run must not nest inside itself or the other, and the window must not close mid-run.
+    bool RunActive() const { return AnalysisActive || CleaningActive; }
+    bool CloseRefused() const { return Working == 1 || CleaningActive; }
+
+    Controls& ui() { return ui_; }
+
+    // The window state. Tables is 1-based in meaning: Tables[0] is Tables(1).
+    std::unique_ptr<Connection> Conn;
+    clsINI Settings;
+    std::vector<DDTable> Tables;
+    uint8_t Working = 0;
+    std::string AbortText;
+    float StartTime = 0;
+    std::string ConnectString;
+    std::string Sql;
+    int32_t RecordsAffected = 0;
+    std::string Dsn;
+    std::string CatalogPath;
+    std::string CutoffDate;
+
+    bool AnalysisActive = false;
+    bool CleaningActive = false;
+    std::string SettingsFile;  // the file Startup used
+
+    // Batch runs only: asked between two statements of the cleaning; true stops the run there,
+    // and SkippedPhases then names the phases that did not run.
+    std::function<bool()> StopRequested;
+    std::vector<std::string> SkippedPhases;
+
+    // Statements of the last cleaning run that failed without a status line (a totals or a lines
+    // statement): table name and description. The window shows nothing for them; batch runs
+    // must not report such a run as a success.
+    struct SilentFailure {
+        std::string table;
+        std::string description;
+    };
+    std::vector<SilentFailure> SilentFailures;
+
+  private:
+    Controls& ui_;
+};

@@ -1,0 +1,440 @@
+// The analysis run end to end: a small base on disk, a DSN on the project's driver, a Session on
+// plain controls, and the report read back from the file.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "connection/connection.h"
+#include "session/plain_controls.h"
+#include "session/session.h"
+#include "platform/app_dir.h"
+#include "platform/clock.h"
+#include "platform/textfile.h"
+#include "report/prs.h"
+#include "tests/analysis/small_base.h"
+#include "tests/support/fixed_platform.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/temp_odbc.h"
+
+using testbase::JournalRow;
+
+namespace {
+
+// A progress host that keeps what its bars were told, for the order of the progress texts.
+class RecordingHost : public ProgressHost {
+  public:
+    struct Log {
+        std::vector<std::string> texts;
+        std::vector<int32_t> maxima;
+    };
+    explicit RecordingHost(Log& log) : log_(log) {}
+
+    int16_t Index() const override { return 0; }
+    void SetVisible(bool v) override { visible_ = v; }
+    bool Visible() const override { return visible_; }
+    std::unique_ptr<ProgressBar> CreateBar() override { return std::make_unique<Bar>(*this, log_); }
+
+  private:
+    class Bar : public ProgressBar {
+      public:
+        Bar(RecordingHost& host, Log& log) : host_(host), log_(log) {}
+        ~Bar() override { host_.SetVisible(false); }
+        void SetMin(int32_t v) override { min_ = v; }
+        void SetMax(int32_t v) override {
+            max_ = v;
+            log_.maxima.push_back(v);
+        }
+        void SetValue(int32_t v) override { value_ = v; }
+        int32_t Min() const override { return min_; }
+        int32_t Max() const override { return max_; }
+        int32_t Value() const override { return value_; }
+        void SetText(const std::string& t) override {
+            text_ = t;
+            log_.texts.push_back(t);
+        }
+        std::string Text() const override { return text_; }
+        void SetShowText(bool) override {}
+        void SetBackColor(uint32_t) override {}
+        void SetBarColor(uint32_t) override {}
+        void UseHostFont() override {}
+        double Percent() const override {
+            if (max_ == min_) throw std::domain_error("Max equals Min");
+            double p = 100.0 * (value_ - min_) / (max_ - min_);
+            return p < 0 ? 0 : p > 100 ? 100 : p;
+        }
+        void Draw() override {}
+
+      private:
+        RecordingHost& host_;
+        Log& log_;
+        int32_t min_ = 0, max_ = 100, value_ = 0;
+        std::string text_;
+    };
+
+    Log& log_;
+    bool visible_ = false;
+};
+
+std::vector<std::string> Texts(const std::vector<PlainControls::Line>& lines) {
+    std::vector<std::string> out;
+    for (const auto& l : lines) out.push_back(l.text);
+    return out;
+}
+
+const std::vector<std::string> kSystemLines = {
+    "1sentry   \tdbf\tПроводки",
+    "1soper    \tdbf\tОперации",
+    "1sconst   \tdbf\tПериодические реквизиты",
+    "1scrdoc   \tdbf\tСсылки на документы в графах",
+};
+
+class StartWorkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetClock(&clock_);
+        SetApplicationDirectory(app_.Path() + "/");
+        odbc_ = std::make_unique<TempOdbc>(base_.Path(), "AnalysisBase");
+        testbase::WriteSettings(app_.File("Kelvarnost.ini"), "AnalysisBase", "2005-01-01");
+        ui_.progressHost = &host_;
+        session_ = std::make_unique<Session>(ui_);
+        session_->Startup(app_.File("Kelvarnost.ini"));
+    }
+    void TearDown() override {
+        ProgressFreeAll();
+        session_.reset();
+        SetApplicationDirectory("");
+        SetClock(nullptr);
+    }
+
+    // Three document kinds, one table without rows, one whose ids are not nine wide, one whose
+    // document has no journal row, one name longer than eight characters; the system tables
+    // and the other table kinds of the dictionary are skipped or passed over.
+    void WriteTypicalBase() {
+        testbase::WriteJournal(base_.Path(), {{"     1   ", "  3S"},
+                                              {"     2   ", "   4"},
+                                              {"     3   ", "  1G"},
+                                              {"     7   ", "  1G"}});
+        testbase::WriteHeader(base_.Path(), "DH136", {"     1   "});
+        testbase::WriteHeader(base_.Path(), "DH4", {"     2   "});
+        testbase::WriteHeader(base_.Path(), "DH77", {});
+        testbase::WriteHeader(base_.Path(), "DH12345", {"    3   "}, 8);
+        testbase::WriteHeader(base_.Path(), "DH999", {"     9   "});
+        testbase::WriteHeader(base_.Path(), "DH1234567", {"     3   "});
+        testbase::WriteDictionary(base_.Path(), {
+                                                    "T=1SJOURN|Журнал",
+                                                    "F=IDDOC|Документ",
+                                                    "T=DH136   |Накладная   |DH136",
+                                                    "F=SP45|Сумма",
+                                                    "T=SC12|Номенклатура",
+                                                    "T=RG405|Остатки",
+                                                    "T=DH4|Счет",
+                                                    "T=DH77|Пустой",
+                                                    "T=DH12345|Узкий",
+                                                    "T=DH999|Без журнала",
+                                                    "T=DH1234567|Длинное имя",
+                                                });
+    }
+
+    std::string Report() const { return app_.File("Kelvarnost.log"); }
+
+    // The progress texts with runs of one captioned step folded into "caption xN".
+    std::vector<std::string> ProgressPhases() const {
+        std::vector<std::string> out;
+        std::string last;
+        int run = 0;
+        auto flush = [&] {
+            if (run > 0) out.push_back(last + "x" + std::to_string(run));
+            run = 0;
+        };
+        for (const std::string& t : progress_.texts) {
+            const size_t colon = t.find(": ");
+            if (colon == std::string::npos) {
+                flush();
+                out.push_back(t);
+                continue;
+            }
+            const std::string caption = t.substr(0, colon + 2);
+            if (run > 0 && caption != last) flush();
+            last = caption;
+            ++run;
+        }
+        flush();
+        return out;
+    }
+
+    FixedClock clock_{"22 декабря 2026 г.", "12:34:56", 45296, 2026};
+    TempDir app_{"kelvarnost-app"};
+    TempDir base_{"kelvarnost-base"};
+    std::unique_ptr<TempOdbc> odbc_;
+    RecordingHost::Log progress_;
+    RecordingHost host_{progress_};
+    PlainControls ui_;
+    std::unique_ptr<Session> session_;
+};
+
+TEST_F(StartWorkTest, ListsUsedKindsAndReportsEveryStepInOrder) {
+    WriteTypicalBase();
+    session_->StartWork();
+
+    ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
+    const std::vector<std::string> documents = {
+        "DH136   \t  3S\t136\tНакладная",
+        "DH4     \t   4\t4\tСчет",
+        "DH1234567\t  1G\t52\tДлинное имя",
+    };
+    EXPECT_EQ(Texts(ui_.documents), documents);
+    EXPECT_EQ(Texts(ui_.systemTables), kSystemLines);
+
+    std::vector<std::string> expected = {
+        "",
+        "Параметры зачистки: DSN: AnalysisBase, Дата (YYYY-MM-DD): 2005-01-01",
+        "",
+        "Загрузка документов",
+    };
+    expected.insert(expected.end(), documents.begin(), documents.end());
+    expected.insert(expected.end(),
+                    {"Загружено документов: 3", "", "", "Добавим системные таблицы"});
+    expected.insert(expected.end(), kSystemLines.begin(), kSystemLines.end());
+    expected.push_back("");
+    EXPECT_EQ(testbase::ReportEntries(Report()), expected);
+
+    const std::string catalog = base_.Path() + "/";
+    EXPECT_EQ(session_->CatalogPath, catalog);
+    EXPECT_EQ(ui_.caption, "Каталог базы - " + catalog);
+    EXPECT_EQ(ui_.dateX, "2005-01-01");
+    EXPECT_EQ(session_->CutoffDate, "2005-01-01");
+    EXPECT_EQ(session_->ConnectString, "DSN=AnalysisBase");
+    EXPECT_EQ(session_->Working, 0);
+    EXPECT_FALSE(session_->AnalysisActive);
+    ASSERT_TRUE(session_->Conn && session_->Conn->IsOpen());
+    EXPECT_TRUE(ui_.journal.empty());
+
+    // The kinds as the journal stores them; the skipped tables are not in the dictionary.
+    std::vector<std::pair<std::string, std::string>> kinds;
+    for (const DDTable& t : session_->Tables) kinds.emplace_back(t.Name, t.DocKind);
+    const std::vector<std::pair<std::string, std::string>> expectedKinds = {
+        {"DH136", "  3S"}, {"RG405", ""}, {"DH4", "   4"},       {"DH77", ""},
+        {"DH12345", ""},   {"DH999", ""}, {"DH1234567", "  1G"},
+    };
+    EXPECT_EQ(kinds, expectedKinds);
+
+    // 101 yields per dictionary table, 10000 after the first pass, 1001 per header table.
+    EXPECT_EQ(ui_.yields, 101 * 7 + 10000 + 1001 * 6);
+    EXPECT_EQ(progress_.maxima, (std::vector<int32_t>{8, 7}));
+    EXPECT_EQ(ProgressPhases(),
+              (std::vector<std::string>{"Обработка структуры 1Cv7.DD: x7", "Готово", "0%",
+                                        "Загрузка документов: x6", "Готово", "0%"}));
+    EXPECT_FALSE(host_.Visible());
+}
+
+TEST_F(StartWorkTest, ShowAllListsEveryHeaderTableInTheOtherForm) {
+    WriteTypicalBase();
+    ui_.showAllDoc = true;
+    session_->StartWork();
+
+    ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
+    const std::vector<std::string> documents = {
+        "DH136   \t  3S\tНакладная", "DH4     \t   4\tСчет",    "DH77    \t\tПустой",
+        "DH12345 \t\tУзкий",         "DH999   \t\tБез журнала", "DH1234567\t  1G\tДлинное имя",
+    };
+    EXPECT_EQ(Texts(ui_.documents), documents);
+    const auto report = testbase::ReportEntries(Report());
+    ASSERT_GE(report.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(report.begin() + 4, report.begin() + 11), [&] {
+        auto v = documents;
+        v.push_back("Загружено документов: 6");
+        return v;
+    }());
+}
+
+TEST_F(StartWorkTest, ShowAllIsReadAnewForEveryHeaderTable) {
+    WriteTypicalBase();
+    // Ticked while the second pass yields for its first table.
+    const long firstPass = 101 * 7 + 10000;
+    ui_.onYield = [&] {
+        if (ui_.yields == firstPass + 500) ui_.showAllDoc = true;
+    };
+    session_->StartWork();
+    EXPECT_EQ(Texts(ui_.documents),
+              (std::vector<std::string>{
+                  "DH136   \t  3S\tНакладная", "DH4     \t   4\tСчет", "DH77    \t\tПустой",
+                  "DH12345 \t\tУзкий", "DH999   \t\tБез журнала", "DH1234567\t  1G\tДлинное имя"}));
+
+    // Cleared again after the first table: only that one has the ticked form.
+    ui_.showAllDoc = true;
+    ui_.onYield = [&] {
+        if (ui_.yields == firstPass + 1001 + 1) ui_.showAllDoc = false;
+    };
+    ui_.yields = 0;
+    session_->StartWork();
+    EXPECT_EQ(Texts(ui_.documents),
+              (std::vector<std::string>{"DH136   \t  3S\tНакладная", "DH4     \t   4\t4\tСчет",
+                                        "DH1234567\t  1G\t52\tДлинное имя"}));
+}
+
+TEST_F(StartWorkTest, EmptyDsnAlertsThenTheConnectionFails) {
+    WriteTypicalBase();
+    session_->Settings.CurrentSection = "Параметры";
+    session_->Settings.SetValue("DSN", "");
+    session_->StartWork();
+
+    ASSERT_EQ(ui_.alerts.size(), 2u);
+    EXPECT_EQ(ui_.alerts[0].ea, -1);
+    EXPECT_EQ(ui_.alerts[0].text, "В файле параметров не задано имя DSN ODBS");
+    EXPECT_EQ(ui_.alerts[1].ea, -1);
+    EXPECT_FALSE(ui_.alerts[1].text.empty());
+    EXPECT_EQ(session_->ConnectString, "DSN=");
+    EXPECT_EQ(ui_.dateX, "2005-01-01");
+    EXPECT_EQ(testbase::ReportEntries(Report()),
+              (std::vector<std::string>{"В файле параметров не задано имя DSN ODBS", "",
+                                        "Параметры зачистки: DSN: , Дата (YYYY-MM-DD): 2005-01-01",
+                                        "", ui_.alerts[1].text}));
+    EXPECT_EQ(session_->Working, 0);
+    EXPECT_FALSE(session_->AnalysisActive);
+    EXPECT_FALSE(session_->Conn->IsOpen());
+    EXPECT_TRUE(ui_.documents.empty());
+}
+
+TEST_F(StartWorkTest, UnknownDsnEndsTheRunWithTheDriverManagersText) {
+    WriteTypicalBase();
+    ui_.documents.push_back({"left from before"});
+    session_->Settings.CurrentSection = "Параметры";
+    session_->Settings.SetValue("DSN", "NoSuchBase");
+    session_->StartWork();
+
+    ASSERT_EQ(ui_.alerts.size(), 1u);
+    EXPECT_EQ(ui_.alerts[0].ea, -1);
+    EXPECT_NE(ui_.alerts[0].text.find("IM002"), std::string::npos) << ui_.alerts[0].text;
+    const auto report = testbase::ReportEntries(Report());
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), ui_.alerts[0].text);
+    EXPECT_EQ(session_->Working, 0);
+    EXPECT_FALSE(session_->AnalysisActive);
+    // The run ended before the lists were touched.
+    EXPECT_EQ(ui_.documents.size(), 1u);
+    EXPECT_EQ(ui_.caption, "");
+}
+
+TEST_F(StartWorkTest, BaseWithoutDictionaryHasNoDocuments) {
+    testbase::WriteJournal(base_.Path(), {{"     1   ", "  3S"}});
+    testbase::WriteHeader(base_.Path(), "DH136", {"     1   "});
+    session_->StartWork();
+
+    ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
+    EXPECT_TRUE(ui_.documents.empty());
+    EXPECT_EQ(Texts(ui_.systemTables), kSystemLines);
+    const auto report = testbase::ReportEntries(Report());
+    ASSERT_GE(report.size(), 6u);
+    EXPECT_EQ(report[3], "Загрузка документов");
+    EXPECT_EQ(report[4], "Нет документов ");
+    EXPECT_EQ(ui_.caption, "Каталог базы - " + base_.Path() + "/");
+}
+
+TEST_F(StartWorkTest, EscDuringTheRunWritesTheAbortLinesAtTheEnd) {
+    WriteTypicalBase();
+    ui_.onYield = [&] {
+        if (ui_.yields == 150) session_->Working = 0;
+    };
+    session_->StartWork();
+
+    // Nothing stops early.
+    EXPECT_EQ(ui_.documents.size(), 3u);
+    EXPECT_EQ(ui_.systemTables.size(), 4u);
+    EXPECT_EQ(session_->AbortText, "Прервано пользователем");
+    const auto report = testbase::ReportEntries(Report());
+    ASSERT_GE(report.size(), 8u);
+    const std::vector<std::string> tail(report.end() - 8, report.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{kSystemLines[0], kSystemLines[1], kSystemLines[2],
+                                              kSystemLines[3], "",
+                                              "12:34:56 :: Прервано пользователем", "", ""}));
+    EXPECT_EQ(session_->Working, 0);
+}
+
+TEST_F(StartWorkTest, RunningTwiceGivesTheSameListsWithTicksCleared) {
+    WriteTypicalBase();
+    session_->StartWork();
+    const auto first = Texts(ui_.documents);
+    ui_.documents[0].selected = true;
+    ui_.systemTables[2].selected = true;
+    ui_.journal.push_back("from a cleaning");
+
+    session_->StartWork();
+    EXPECT_EQ(Texts(ui_.documents), first);
+    EXPECT_EQ(Texts(ui_.systemTables), kSystemLines);
+    for (const auto& l : ui_.documents) EXPECT_FALSE(l.selected);
+    for (const auto& l : ui_.systemTables) EXPECT_FALSE(l.selected);
+    EXPECT_TRUE(ui_.journal.empty());
+    EXPECT_EQ(session_->Tables.size(), 7u);
+    EXPECT_TRUE(session_->Conn->IsOpen());
+
+    // Both runs are in the report, one after the other.
+    const auto report = testbase::ReportEntries(Report());
+    EXPECT_EQ(report.size(), 2 * 16u);
+}
+
+TEST_F(StartWorkTest, OddNamesAndIdsNeverChangeAStatement) {
+    // A quote inside an id is doubled, so the lookup finds the row with that very id.
+    testbase::WriteJournal(base_.Path(), {{"    'A   ", "  3S"}});
+    testbase::WriteHeader(base_.Path(), "DH136", {"    'A   "});
+    testbase::WriteDictionary(base_.Path(), {"T=DH136|Накладная"});
+    session_->StartWork();
+    ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
+    EXPECT_EQ(Texts(ui_.documents), (std::vector<std::string>{"DH136   \t  3S\t136\tНакладная"}));
+
+    // A name that is not a plain identifier is refused before it reaches the driver.
+    testbase::WriteDictionary(base_.Path(), {"T=DH136|Накладная", "T=DH1` WHERE 1=1 --|Злой"});
+    ui_.alerts.clear();
+    session_->StartWork();
+    ASSERT_EQ(ui_.alerts.size(), 1u);
+    EXPECT_NE(ui_.alerts[0].text.find("DH1` WHERE 1=1 --"), std::string::npos);
+    EXPECT_NE(ui_.alerts[0].text.find("не годится"), std::string::npos);
+    EXPECT_EQ(session_->Working, 0);
+    EXPECT_FALSE(session_->AnalysisActive);
+    EXPECT_FALSE(host_.Visible());
+}
+
+TEST_F(StartWorkTest, KindsThatAreNoNumberKeepTheirLine) {
+    // An inner space is no base-36 digit: no decimal; a kind of spaces only converts to 0.
+    testbase::WriteJournal(base_.Path(), {{"     1   ", " 3 S"}, {"     2   ", "    "}});
+    testbase::WriteHeader(base_.Path(), "DH5", {"     1   "});
+    testbase::WriteHeader(base_.Path(), "DH6", {"     2   "});
+    testbase::WriteDictionary(base_.Path(), {"T=DH5|Первый", "T=DH6|Второй"});
+    session_->StartWork();
+    ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
+    EXPECT_EQ(Texts(ui_.documents),
+              (std::vector<std::string>{"DH5     \t 3 S\t\tПервый", "DH6     \t    \t0\tВторой"}));
+}
+
+TEST_F(StartWorkTest, AReportThatCannotBeWrittenEndsTheRunWithOneBox) {
+    WriteTypicalBase();
+    WriteTextLinesAtomic(app_.File("Kelvarnost.ini"),
+                         {"[Сообщения и отчет]", "Файл отчета=no-such-folder/Kelvarnost.log",
+                          "[Параметры]", "DSN=AnalysisBase", ""});
+    session_->Startup(app_.File("Kelvarnost.ini"));
+    session_->StartWork();  // does not throw: the window has no one to catch it
+    ASSERT_EQ(ui_.alerts.size(), 1u);
+    EXPECT_EQ(ui_.alerts[0].ea, -1);
+    EXPECT_NE(ui_.alerts[0].text.find("no-such-folder"), std::string::npos) << ui_.alerts[0].text;
+    EXPECT_EQ(session_->Working, 0);
+    EXPECT_FALSE(session_->AnalysisActive);
+}
+
+TEST_F(StartWorkTest, NestedStartIsRefused) {
+    WriteTypicalBase();
+    int nested = 0;
+    ui_.onYield = [&] {
+        if (ui_.yields == 5) {
+            ++nested;
+            session_->StartWork();
+        }
+    };
+    session_->StartWork();
+    EXPECT_EQ(nested, 1);
+    EXPECT_TRUE(ui_.alerts.empty());
+    EXPECT_EQ(ui_.documents.size(), 3u);
+    EXPECT_EQ(ui_.yields, 101 * 7 + 10000 + 1001 * 6);
+}
+
+}  // namespace

@@ -1,0 +1,401 @@
+// The real window under a real QApplication (offscreen), driven with QTest.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/app_dir.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/launcher.h"
+#include "report/prs.h"
+#include "report/report.h"
+#include "window-qt/dummy.h"
+#include "platform/modMutex.h"
+#include "platform/named_mutex.h"
+#include "tests/support/first_start.h"
+#include "tests/support/fixed_platform.h"
+
+namespace {
+
+// Notepad cannot run here; the editor launch is the one thing replaced.
+QByteArray Ansi(const std::string& utf8) {
+    return QByteArray::fromStdString(Utf8ToAnsi(utf8));
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Runs fn on the next modal box that appears and closes it; records its text and icon.
+struct BoxWatcher {
+    std::optional<QString> text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    void Arm() {
+        QTimer::singleShot(0, [this] { Catch(); });
+    }
+    void Catch() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            QTimer::singleShot(10, [this] { Catch(); });
+            return;
+        }
+        text = box->text();
+        title = box->windowTitle();
+        icon = box->icon();
+        box->accept();
+    }
+};
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void secondCopyShowsNothingAndTouchesNothing();
+    void firstStartWritesTheDefaults();
+    void reportSwitch_data();
+    void reportSwitch();
+    void reportGrowsWhenNotOverwritten();
+    void escClearsWorkingWhereverTheFocusIs();
+    void closeIsRefusedDuringARun();
+    void runsDoNotNestButReportAndSettingsOpen();
+    void showStatusWithAnEmptyMark();
+    void showAlertKinds();
+    void unreadableSettingsFileGoesOnWithDefaults();
+    void checkListsTickAnyNumberOfLines();
+    void layoutInPixels();
+    void progressBarLivesOnPicProgressUntilClosing();
+
+  private:
+    std::unique_ptr<Dummy> Open();
+    QString Path(const char* name) const { return dir_->filePath(QString::fromUtf8(name)); }
+    QString Settings() const { return Path("Kelvarnost.ini"); }
+    QString Report() const { return Path("Kelvarnost.log"); }
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    RecordingLauncher launcher_;
+    int ended_ = 0;
+};
+
+void WindowTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    // The report's switches belong to the process; each case starts as a fresh process would.
+    ReportOff = false;
+    ReportFile.clear();
+    WriteCount = 0;
+    launcher_.opened.clear();
+    SetLauncher(&launcher_);
+    ended_ = 0;
+}
+
+void WindowTest::cleanup() {
+    SetLauncher(nullptr);
+    SetApplicationDirectory("");
+    dir_.reset();
+}
+
+std::unique_ptr<Dummy> WindowTest::Open() {
+    Dummy::Options o;
+    o.checkSingleInstance = false;
+    o.applicationDirectory = dir_->path().toStdString() + "/";
+    o.endProcess = [this] { ++ended_; };
+    return std::make_unique<Dummy>(o);
+}
+
+void WindowTest::secondCopyShowsNothingAndTouchesNothing() {
+    // Another holder of the program's mutex stands for the first copy.
+    QVERIFY(QDir(dir_->path()).mkdir("run"));
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", dir_->filePath("run").toLocal8Bit());
+    MutexHandle first = MutexCreate(kInstanceMutexName);
+    QCOMPARE(MutexWait(first, 5), kWaitObject0);
+
+    Dummy::Options o;
+    o.applicationDirectory = dir_->path().toStdString() + "/";
+    o.endProcess = [this] { ++ended_; };
+    Dummy w(o);
+    QVERIFY(w.Ended());
+    QCOMPARE(ended_, 1);
+    QVERIFY(!w.isVisible());
+    QVERIFY(w.windowTitle().isEmpty());
+    QVERIFY(!QFile::exists(Settings()));
+    QVERIFY(!QFile::exists(Report()));
+
+    MutexRelease(first);
+    MutexCloseHandle(first);
+    if (oldRuntime.isNull()) {
+        qunsetenv("XDG_RUNTIME_DIR");
+    } else {
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    }
+}
+
+void WindowTest::firstStartWritesTheDefaults() {
+    auto w = Open();
+    const QByteArray expected = Ansi(FirstStartSettings(CurrentClock().CurrentYear()));
+    QCOMPARE(ReadAll(Settings()), expected);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kelvarnost 1.0"));
+    QVERIFY(w->isVisible());
+    const auto& c = w->controls();
+    QCOMPARE(c.ListOfTablesToIgnore->count(), 0);
+    QCOMPARE(c.ListOfSysTablesToIgnore->count(), 0);
+    QCOMPARE(c.ListJournal->count(), 0);
+    QVERIFY(c.LblStatus->text().isEmpty());
+    QVERIFY(c.DateX->text().isEmpty());
+    QVERIFY(c.PicProgress0->isHidden());
+    // Emptied at start, nothing written into it.
+    QCOMPARE(QFileInfo(Report()).size(), 0);
+
+    // A value the user set survives the next start.
+    QByteArray edited = ReadAll(Settings()).replace("DSN=Kelvarnost", "DSN=Base1");
+    WriteAll(Settings(), edited);
+    w = Open();
+    QCOMPARE(ReadAll(Settings()), edited);
+}
+
+void WindowTest::reportSwitch_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("reporting");
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("abc") << "abc" << false;
+    QTest::newRow("empty, filled in as 1") << "" << true;
+    QTest::newRow("blank then 1") << " 1" << true;
+}
+
+void WindowTest::reportSwitch() {
+    QFETCH(QString, value);
+    QFETCH(bool, reporting);
+    WriteAll(Settings(), Ansi("[Сообщения и отчет]\r\nВести отчет=") + value.toUtf8() + "\r\n");
+    auto w = Open();
+    QCOMPARE(QFile::exists(Report()), reporting);
+    w->session().ShowStatus("строка", "!");
+    QCOMPARE(QFile::exists(Report()), reporting);
+    if (reporting) QVERIFY(ReadAll(Report()).contains(Ansi("!\tстрока")));
+}
+
+void WindowTest::reportGrowsWhenNotOverwritten() {
+    for (const char* overwrite : {"0", "1"}) {
+        QFile::remove(Report());
+        WriteAll(Settings(), QByteArray("[") + Ansi("Сообщения и отчет") + "]\r\n" +
+                                 Ansi("Перезаписывать=") + overwrite + "\r\n");
+        Open()->session().ShowStatus("first start", "");
+        Open()->session().ShowStatus("second start", "");
+        const QByteArray report = ReadAll(Report());
+        QCOMPARE(report.contains("first start"), QByteArray(overwrite) == "0");
+        QVERIFY(report.contains("second start"));
+    }
+}
+
+void WindowTest::escClearsWorkingWhereverTheFocusIs() {
+    auto w = Open();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()) || true);
+    const auto& c = w->controls();
+    const std::vector<QWidget*> targets = {c.ListOfTablesToIgnore, c.cmdNavigate.at(1),
+                                           c.ChkShowAllDoc, c.ListJournal, w.get()};
+    for (QWidget* target : targets) {
+        w->session().Working = 1;
+        QTest::keyClick(target, Qt::Key_A);
+        QCOMPARE(w->session().Working, uint8_t{1});
+        QTest::keyClick(target, Qt::Key_Escape);
+        QCOMPARE(w->session().Working, uint8_t{0});
+    }
+}
+
+void WindowTest::closeIsRefusedDuringARun() {
+    auto w = Open();
+    Session& s = w->session();
+    QPushButton* exit = w->controls().cmdNavigate.at(300);
+
+    s.Working = 1;  // an analysis
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QVERIFY(!w->close());
+    QCOMPARE(ended_, 0);
+    QVERIFY(w->isVisible());
+
+    s.Working = 0;
+    s.CleaningActive = true;  // a cleaning would leave the base half purged
+    QVERIFY(!w->close());
+    QCOMPARE(ended_, 0);
+
+    s.CleaningActive = false;
+    QTest::mouseClick(exit, Qt::LeftButton);
+    QCOMPARE(ended_, 1);
+    QVERIFY(w->Ended());
+    QVERIFY(!w->isVisible());
+}
+
+void WindowTest::runsDoNotNestButReportAndSettingsOpen() {
+    // An empty DSN makes an analysis that did start show its alert at once.
+    WriteAll(Settings(), Ansi("[Параметры]\r\nDSN=\r\n"));
+    auto w = Open();
+    Session& s = w->session();
+    s.Settings.CurrentSection = "Параметры";
+    s.Settings.SetValue("DSN", "");
+    const QByteArray report = ReadAll(Report());
+    const auto& c = w->controls();
+
+    for (bool analysis : {true, false}) {
+        s.AnalysisActive = analysis;
+        s.CleaningActive = !analysis;
+        BoxWatcher watcher;  // closes the alert of a run that wrongly started
+        watcher.Arm();
+        QTest::mouseClick(c.cmdNavigate.at(0), Qt::LeftButton);
+        QTest::mouseClick(c.cmdNavigate.at(1), Qt::LeftButton);
+        QVERIFY(!watcher.text);
+        QCOMPARE(ReadAll(Report()), report);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kelvarnost 1.0"));
+    }
+
+    QTest::mouseClick(c.cmdNavigate.at(2), Qt::LeftButton);
+    QTest::mouseClick(c.cmdNavigate.at(3), Qt::LeftButton);
+    const std::string dir = dir_->path().toStdString() + "/";
+    QCOMPARE(launcher_.opened,
+             (std::vector<std::string>{dir + "Kelvarnost.log", dir + "Kelvarnost.ini"}));
+}
+
+void WindowTest::showStatusWithAnEmptyMark() {
+    auto w = Open();
+    w->session().ShowStatus("Удалено 5", "");
+    const auto& c = w->controls();
+    QCOMPARE(c.LblStatus->text(), QStringLiteral("  Удалено 5"));
+    QCOMPARE(c.ListJournal->count(), 1);
+    QCOMPARE(c.ListJournal->item(0)->text(), QStringLiteral("\tУдалено 5"));
+    QVERIFY(ReadAll(Report()).contains(Ansi("          \tУдалено 5\r\n")));
+}
+
+void WindowTest::showAlertKinds() {
+    auto w = Open();
+    BoxWatcher watcher;
+
+    w->session().ShowAlert(0, "без окна");
+    QVERIFY(!watcher.text);
+    QVERIFY(ReadAll(Report()).contains(Ansi("без окна")));
+
+    watcher.Arm();
+    w->session().ShowAlert(-1, "ошибка");
+    QCOMPARE(watcher.text, QStringLiteral("ошибка"));
+    QCOMPARE(watcher.title, QStringLiteral("Kelvarnost"));
+    QCOMPARE(watcher.icon, QMessageBox::Critical);
+
+    watcher.Arm();
+    w->session().ShowAlert(1, "сведения");
+    QCOMPARE(watcher.icon, QMessageBox::Information);
+    QVERIFY(ReadAll(Report()).contains(Ansi("сведения")));
+}
+
+void WindowTest::unreadableSettingsFileGoesOnWithDefaults() {
+    // A directory where the settings file should be can be neither read nor replaced.
+    QVERIFY(QDir(dir_->path()).mkdir("Kelvarnost.ini"));
+    BoxWatcher watcher;
+    watcher.Arm();
+    auto w = Open();
+    QVERIFY(watcher.text);
+    QVERIFY(!watcher.text->isEmpty());
+    QCOMPARE(watcher.icon, QMessageBox::Critical);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kelvarnost 1.0"));
+    // The defaults are in force: the report is on, under its default name, holding the error.
+    QVERIFY(ReadAll(Report()).contains(Ansi(watcher.text->toStdString())));
+    Session& s = w->session();
+    s.Settings.CurrentSection = "Параметры";
+    QCOMPARE(s.Settings.Value("DSN"), std::string("Kelvarnost"));
+}
+
+void WindowTest::checkListsTickAnyNumberOfLines() {
+    auto w = Open();
+    for (CheckList list : {CheckList::Documents, CheckList::SystemTables}) {
+        for (const char* line : {"DH1   \t3S", "DH2   \t3T", "DH3   \t3U"}) {
+            w->ListAddItem(list, line);
+        }
+        QListWidget* widget = list == CheckList::Documents ? w->controls().ListOfTablesToIgnore
+                                                           : w->controls().ListOfSysTablesToIgnore;
+        widget->item(0)->setCheckState(Qt::Checked);
+        widget->item(2)->setCheckState(Qt::Checked);
+        QCOMPARE(w->ListCount(list), 3);
+        QCOMPARE(w->ListText(list, 1), std::string("DH2   \t3T"));
+        QCOMPARE((std::vector<bool>{w->ListSelected(list, 0), w->ListSelected(list, 1),
+                                    w->ListSelected(list, 2)}),
+                 (std::vector<bool>{true, false, true}));
+        w->ListClear(list);
+        QCOMPARE(w->ListCount(list), 0);
+    }
+    QVERIFY(!w->ShowAllDocTicked());
+    w->controls().ChkShowAllDoc->setChecked(true);
+    QVERIFY(w->ShowAllDocTicked());
+    w->controls().Chk_CLEAR_REGISTRY->setChecked(true);
+    QVERIFY(w->ClearRegistryTicked());
+}
+
+void WindowTest::layoutInPixels() {
+    auto w = Open();
+    const double scale = w->logicalDpiX() / 96.0;
+    auto px = [scale](int twips) { return qRound(twips * scale / 15.0); };
+    QCOMPARE(w->size(), QSize(px(9975), px(6045)));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(!(w->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(w->windowFlags() & Qt::WindowMaximizeButtonHint));
+    const auto& c = w->controls();
+    QCOMPARE(c.cmdNavigate.at(300)->geometry(), QRect(px(8535), px(5400), px(1395), px(630)));
+    // Inside the frame, positions are the frame's.
+    QCOMPARE(c.cmdNavigate.at(3)->parentWidget(), c.Frame1);
+    QCOMPARE(c.cmdNavigate.at(3)->pos(), QPoint(px(1860), px(1680)));
+    QCOMPARE(c.cmdNavigate.at(0)->text(), QStringLiteral("1. Анализ       "));
+    QCOMPARE(c.Label2->text(), QStringLiteral("Дата \"X\":"));
+    QCOMPARE(c.DateX->toolTip(), QStringLiteral("Фотмат даты: YYYY-MM-DD"));
+    QVERIFY(w->findChild<QPushButton*>("cmdNavigate_300") == c.cmdNavigate.at(300));
+    QCOMPARE(c.cmdNavigate.at(0)->cursor().shape(), Qt::BitmapCursor);
+    QVERIFY(!w->windowIcon().isNull());
+}
+
+void WindowTest::progressBarLivesOnPicProgressUntilClosing() {
+    auto w = Open();
+    ProgressHost* host = w->PicProgress(0);
+    QVERIFY(host != nullptr);
+    QCOMPARE(dynamic_cast<QWidget*>(host), w->controls().PicProgress0);
+    QCOMPARE(w->PicProgress(1), nullptr);
+    ProgressCreate(10, host);
+    ProgressStep("Шаг", 0, false);
+    QVERIFY(w->controls().PicProgress0->isVisible());
+    w->controls().PicProgress0->repaint();  // the paint handler redraws the bar
+    QTest::mouseClick(w->controls().cmdNavigate.at(300), Qt::LeftButton);
+    QCOMPARE(ended_, 1);
+    QVERIFY(w->controls().PicProgress0->isHidden());  // released by the unload handler
+
+    // A window destroyed with its bar still up takes the bar with it: the next window's bar of
+    // the same index must not reach back to the old host.
+    w = Open();
+    ProgressCreate(10, w->PicProgress(0));
+    w.reset();
+    w = Open();
+    ProgressCreate(5, w->PicProgress(0));
+    QVERIFY(w->controls().PicProgress0->isVisible());
+    ProgressFreeAll();
+}
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"

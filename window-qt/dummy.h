@@ -1,0 +1,122 @@
+#pragma once
+// The main window. It owns the Session (the shared state and the runs) and fills its Controls
+// with Qt widgets; everything happens in its event handlers on the one GUI thread.
+//
+// Driving it from a test (QApplication with QT_QPA_PLATFORM=offscreen):
+//
+//   Dummy::Options o;
+//   o.checkSingleInstance = false;          // no system-wide lock taken
+//   o.applicationDirectory = dir + "/";     // settings file and report go there
+//   o.endProcess = [&] { ended = true; };   // instead of quitting the application
+//   Dummy w(o);                             // runs Form_Load: settings, report options, show()
+//   QTest::mouseClick(w.controls().cmdNavigate.at(300), Qt::LeftButton);
+//
+// Every control also carries its name as objectName, for findChild: "Label1_0", "Label1_1",
+// "ListOfTablesToIgnore", "ListOfSysTablesToIgnore", "Frame1", "Frame2_0", "Frame2_1",
+// "cmdNavigate_0", "cmdNavigate_1", "cmdNavigate_2", "cmdNavigate_3", "cmdNavigate_300",
+// "ChkShowAllDoc", "Chk_CLEAR_REGISTRY", "ListJournal", "LblStatus", "Label2", "DateX",
+// "PicProgress_0". A line of a check list is ticked when its item's checkState is Qt::Checked.
+//
+// Destroying the window releases the progress bars (ProgressFreeAll), so that a test may open
+// one window after another.
+//
+// Start-up failures of the settings file show a modal error box before the constructor returns;
+// a test that provokes one closes it from a QTimer (QApplication::activeModalWidget()).
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "session/controls.h"
+#include "session/session.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+struct DummyOptions {
+    // false: start-up goes on as if the single-instance check had said yes.
+    bool checkSingleInstance = true;
+    // Not empty: becomes the application directory (SetApplicationDirectory) before start-up.
+    std::string applicationDirectory;
+    // Not empty: the settings file instead of application directory + title + ".ini".
+    std::string settingsFile;
+    // The last step of the unload handler; empty: QCoreApplication::quit().
+    std::function<void()> endProcess;
+};
+
+class Dummy : public QWidget, public Controls {
+    Q_OBJECT
+
+  public:
+    using Options = DummyOptions;
+
+    // The widgets, by their control names; cmdNavigate is keyed by the button's index.
+    struct Widgets {
+        QLabel* Label1[2] = {};
+        QListWidget* ListOfTablesToIgnore = nullptr;
+        QListWidget* ListOfSysTablesToIgnore = nullptr;
+        QGroupBox* Frame1 = nullptr;
+        QFrame* Frame2[2] = {};
+        std::map<int16_t, QPushButton*> cmdNavigate;
+        QCheckBox* ChkShowAllDoc = nullptr;
+        QCheckBox* Chk_CLEAR_REGISTRY = nullptr;
+        QListWidget* ListJournal = nullptr;
+        QLabel* LblStatus = nullptr;
+        QLabel* Label2 = nullptr;
+        QLabel* DateX = nullptr;
+        QWidget* PicProgress0 = nullptr;
+    };
+
+    // Builds the controls and runs Form_Load, which shows the window unless the process ended.
+    explicit Dummy(Options options = {});
+    ~Dummy() override;
+
+    // True once the unload handler has ended the process (a second copy ends this way at once).
+    bool Ended() const { return ended_; }
+    Session& session() { return session_; }
+    const Widgets& controls() const { return w_; }
+
+    // Paint of the progress host PicProgress(Index).
+    void PicProgress_Paint(int16_t Index);
+
+    // Controls
+    void ListClear(CheckList list) override;
+    void ListAddItem(CheckList list, const std::string& line) override;
+    int ListCount(CheckList list) const override;
+    std::string ListText(CheckList list, int index) const override;
+    bool ListSelected(CheckList list, int index) const override;
+    bool ShowAllDocTicked() const override;
+    bool ClearRegistryTicked() const override;
+    void SetCaption(const std::string& text) override;
+    void SetDateX(const std::string& text) override;
+    void SetStatusText(const std::string& text) override;
+    void JournalAdd(const std::string& line) override;
+    void JournalClear() override;
+    void MessageBox(int32_t ea, const std::string& text, const std::string& title) override;
+    void DoEvents() override;
+    ProgressHost* PicProgress(int16_t index) override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void Form_Load();
+    void cmdNavigate_Click(int16_t Index);
+    void Form_KeyUp(int16_t KeyCode, int16_t Shift);
+    void Form_Unload(int16_t& Cancel);
+    void CentreOnScreen();
+    QListWidget* ListOf(CheckList list) const;
+
+    Options options_;
+    Widgets w_;
+    ProgressHost* progressHost_ = nullptr;  // the PicProgress(0) widget when it is a progress host
+    Session session_;
+    bool ended_ = false;
+};
