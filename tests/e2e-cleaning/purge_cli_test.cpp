@@ -23,9 +23,10 @@ struct Result {
     std::vector<std::string> out;  // standard output, line by line
 };
 
-// The paths here are our own temporary folders and fixed option names: nothing to quote.
-Result RunCli(const std::vector<std::string>& args) {
-    std::string command = KELVARNOST_CLI;
+// The paths here are our own temporary folders and fixed option names: nothing to quote. Each
+// run has a runtime directory of its own for the single-instance lock: tests run side by side.
+Result RunCli(const std::vector<std::string>& args, const std::string& runtimeDir) {
+    std::string command = "XDG_RUNTIME_DIR='" + runtimeDir + "' " KELVARNOST_CLI;
     for (const auto& a : args) command += " '" + a + "'";
     command += " 2>/dev/null";
     Result r;
@@ -57,7 +58,7 @@ TEST_F(CliPurge, CleanWithKeptKindsAndRegisters) {
                                      "--registers"};
     for (const auto& t : s.choice.keptDocuments) args.insert(args.end(), {"--keep", t});
     for (const auto& t : s.choice.keptSystem) args.insert(args.end(), {"--keep-system", t});
-    const Result r = RunCli(args);
+    const Result r = RunCli(args, app.Path());
 
     EXPECT_EQ(r.exit, 0);
     e2e::ExpectCleanJournal(r.out);
@@ -73,7 +74,8 @@ TEST_F(CliPurge, CleanWithKeptKindsAndRegisters) {
 
 TEST_F(CliPurge, InvalidDateFailsAndDeletesNothing) {
     e2e::WriteSettings(app.File("Kelvarnost.ini"), kDsn, "2005-02-30");
-    const Result r = RunCli({"--settings", app.File("Kelvarnost.ini"), "clean", "--registers"});
+    const Result r =
+        RunCli({"--settings", app.File("Kelvarnost.ini"), "clean", "--registers"}, app.Path());
     EXPECT_EQ(r.exit, 1);
     EXPECT_NE(std::find(r.out.begin(), r.out.end(), "!!! \tНеверная дата в настройках: 2005-02-30"),
               r.out.end());
@@ -105,7 +107,7 @@ TEST_F(CliPurge, ALockedTableKeepsTheJournalAndARerunFinishes) {
     const std::set<std::string> locked = {"DT10.DBF", "RA20.DBF"};
     {
         FileLock lines(base.File("DT10.DBF")), movements(base.File("RA20.DBF"));
-        const Result r = RunCli(args);
+        const Result r = RunCli(args, app.Path());
         EXPECT_EQ(r.exit, 1);
         EXPECT_NE(std::find(r.out.begin(), r.out.end(),
                             "!!! \t1sjourn          \t (0)\tЖурнал сохранён: не очищены таблицы "
@@ -119,7 +121,7 @@ TEST_F(CliPurge, ALockedTableKeepsTheJournalAndARerunFinishes) {
             << file;
     }
 
-    const Result rerun = RunCli(args);
+    const Result rerun = RunCli(args, app.Path());
     EXPECT_EQ(rerun.exit, 0);
     e2e::ExpectPurged(base.Path(), s.choice);
 }
@@ -130,7 +132,8 @@ TEST_F(CliPurge, MissingAccountingTablesAreNoFailure) {
     std::filesystem::remove(base.File("1SENTRY.DBF"));
     std::filesystem::remove(base.File("1SOPER.DBF"));
     e2e::WriteSettings(app.File("Kelvarnost.ini"), kDsn);
-    const Result r = RunCli({"--settings", app.File("Kelvarnost.ini"), "clean", "--registers"});
+    const Result r =
+        RunCli({"--settings", app.File("Kelvarnost.ini"), "clean", "--registers"}, app.Path());
     EXPECT_EQ(r.exit, 0);
     for (const auto& [file, records] : testbase::ExpectedDeleted(e2e::Scenarios()[0].choice)) {
         if (file == "1SENTRY.DBF" || file == "1SOPER.DBF") continue;
