@@ -16,13 +16,13 @@
 #include <exception>
 
 #include "platform/app_dir.h"
+#include "platform/modMutex.h"
 #include "report/prs.h"
 #include "report/report.h"
+#include "version.h"
 #include "window-qt/dummy_images.h"
 #include "window-qt/layout.h"
-#include "platform/modMutex.h"
-#include "progressbar/picture_box.h"
-#include "version.h"
+#include "window-qt/picture_box.h"
 
 namespace {
 
