@@ -15,11 +15,11 @@
 
 #include "report/prs.h"
 #include "report/report.h"
+#include "version.h"
 #include "window-qt/dummy_images.h"
 #include "window/control_table.h"
 #include "window/twips.h"
-
-#include "progressbar/picture_box.h"
+#include "window-qt/picture_box.h"
 
 namespace {
 
