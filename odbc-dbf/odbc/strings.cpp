@@ -14,9 +14,9 @@ namespace {
 
 class Converter {
   public:
-    Converter() : cd_(iconv_open("UTF-16LE", "WINDOWS-1251")) {
+    Converter() : cd_(iconv_open("UTF-16LE", "UTF-8")) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw dbf::Error("HY000", std::string("iconv cannot convert WINDOWS-1251 to "
+            throw dbf::Error("HY000", std::string("iconv cannot convert UTF-8 to "
                                                   "UTF-16LE: ") +
                                           std::strerror(errno));
     }
@@ -42,7 +42,7 @@ class Converter {
                 }
                 throw dbf::Error("22018",
                                  "a character value cannot be converted from "
-                                 "Windows-1251 to UTF-16");
+                                 "UTF-8 to UTF-16");
             }
         }
         out.resize(static_cast<size_t>(dst - out.data()));
@@ -63,7 +63,7 @@ std::string InputText(const SQLCHAR* text, SQLLEN length) {
     return std::string(p, static_cast<size_t>(length));
 }
 
-std::string Cp1251ToUtf16le(std::string_view text) {
+std::string Utf8ToUtf16le(std::string_view text) {
     thread_local Converter converter;
     return converter.Convert(text);
 }
