@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "odbc-dbf/odbc/api_core.h"
 #include "odbc-dbf/odbc/guard.h"
 #include "odbc-dbf/odbc/handles.h"
 #include "odbc-dbf/odbc/statement_columns.h"
@@ -45,27 +46,39 @@ SQLRETURN Changed(Statement& s, const char* what) {
 
 }  // namespace
 
+namespace dbfodbc {
+
+SQLRETURN ExecDirect(SQLHSTMT stmt, const TextInput& sql) {
+    Statement* s = AsStatement(stmt);
+    return Guard(s, [&]() -> SQLRETURN {
+        s->prepared.reset();
+        s->preparedColumns.reset();
+        return Run(*s, sql());
+    });
+}
+
+SQLRETURN Prepare(SQLHSTMT stmt, const TextInput& sql) {
+    Statement* s = AsStatement(stmt);
+    return Guard(s, [&]() -> SQLRETURN {
+        s->CloseCursor();
+        s->prepared = sql();
+        s->preparedColumns.reset();
+        return SQL_SUCCESS;
+    });
+}
+
+}  // namespace dbfodbc
+
 extern "C" {
 
 SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
                                 SQLINTEGER TextLength) {
-    Statement* s = AsStatement(StatementHandle);
-    return Guard(s, [&]() -> SQLRETURN {
-        s->prepared.reset();
-        s->preparedColumns.reset();
-        return Run(*s, InputText(StatementText, TextLength));
-    });
+    return ExecDirect(StatementHandle, [&] { return InputText(StatementText, TextLength); });
 }
 
 SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
                              SQLINTEGER TextLength) {
-    Statement* s = AsStatement(StatementHandle);
-    return Guard(s, [&]() -> SQLRETURN {
-        s->CloseCursor();
-        s->prepared = InputText(StatementText, TextLength);
-        s->preparedColumns.reset();
-        return SQL_SUCCESS;
-    });
+    return Prepare(StatementHandle, [&] { return InputText(StatementText, TextLength); });
 }
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle) {
