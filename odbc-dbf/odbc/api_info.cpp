@@ -49,10 +49,11 @@ InfoValue Info(const Connection& conn, SQLUSMALLINT type) {
             return std::string("directory");
         case SQL_TABLE_TERM:
             return std::string("table");
+        // A statement may name a table folder.table, with the folder as SQLTables reports it.
         case SQL_CATALOG_NAME_SEPARATOR:
-            return std::string("/");
+            return std::string(".");
         case SQL_CATALOG_NAME:
-            return std::string("N");
+            return std::string("Y");
         case SQL_IDENTIFIER_QUOTE_CHAR:
             return std::string("`");
         case SQL_SEARCH_PATTERN_ESCAPE:
@@ -157,7 +158,6 @@ InfoValue Info(const Connection& conn, SQLUSMALLINT type) {
         case SQL_PARAM_ARRAY_ROW_COUNTS:
         case SQL_PARAM_ARRAY_SELECTS:
         case SQL_SCHEMA_USAGE:
-        case SQL_CATALOG_USAGE:
         case SQL_POS_OPERATIONS:
         case SQL_LOCK_TYPES:
         case SQL_STATIC_SENSITIVITY:
@@ -190,6 +190,8 @@ InfoValue Info(const Connection& conn, SQLUSMALLINT type) {
         case SQL_INDEX_KEYWORDS:
         case SQL_INFO_SCHEMA_VIEWS:
             return SQLUINTEGER{0};
+        case SQL_CATALOG_USAGE:
+            return SQLUINTEGER{SQL_CU_DML_STATEMENTS};
         case SQL_SQL92_PREDICATES:
             return SQLUINTEGER{SQL_SP_COMPARISON};
         case SQL_DATETIME_LITERALS:

@@ -332,6 +332,8 @@ class Parser {
             } else {
                 op.column.column = std::move(first);
             }
+        } else if (t.kind == K::Parameter) {
+            Fail("a parameter marker has no value");
         } else {
             Fail("expected a column, a text, a number or a date {d 'YYYY-MM-DD'}");
         }
