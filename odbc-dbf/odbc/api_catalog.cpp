@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "odbc-dbf/engine/catalog.h"
-#include "odbc-dbf/odbc/api_core.h"
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/result_set.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "engine/catalog.h"
+#include "odbc/api_core.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/result_set.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 

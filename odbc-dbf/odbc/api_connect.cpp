@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "odbc-dbf/odbc/api_core.h"
-#include "odbc-dbf/odbc/connection_string.h"
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/api_core.h"
+#include "odbc/connection_string.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "odbc-dbf/odbc/wide.h"
+#include "odbc/wide.h"
 
 namespace dbfodbc {
 

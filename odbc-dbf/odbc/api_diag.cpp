@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 
-#include "odbc-dbf/odbc/api_core.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/strings.h"
-#include "odbc-dbf/odbc/wide.h"
+#include "odbc/api_core.h"
+#include "odbc/handles.h"
+#include "odbc/strings.h"
+#include "odbc/wide.h"
 
 using namespace dbfodbc;
 

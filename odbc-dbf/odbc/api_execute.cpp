@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "odbc-dbf/odbc/api_core.h"
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/parameters.h"
-#include "odbc-dbf/odbc/statement_columns.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/api_core.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/parameters.h"
+#include "odbc/statement_columns.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 

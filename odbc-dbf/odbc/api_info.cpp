@@ -7,10 +7,10 @@
 #include <string>
 #include <variant>
 
-#include "odbc-dbf/odbc/api_core.h"
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/api_core.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 

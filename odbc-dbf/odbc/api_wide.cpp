@@ -4,8 +4,8 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
-#include "odbc-dbf/odbc/api_core.h"
-#include "odbc-dbf/odbc/wide.h"
+#include "odbc/api_core.h"
+#include "odbc/wide.h"
 
 using namespace dbfodbc;
 

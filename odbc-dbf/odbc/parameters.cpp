@@ -1,4 +1,4 @@
-#include "odbc-dbf/odbc/parameters.h"
+#include "odbc/parameters.h"
 
 #include <sqlext.h>
 
@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "odbc-dbf/dbf/error.h"
-#include "odbc-dbf/odbc/convert.h"
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/wide.h"
-#include "odbc-dbf/sql/lexer.h"
+#include "dbf/error.h"
+#include "odbc/convert.h"
+#include "odbc/guard.h"
+#include "odbc/wide.h"
+#include "sql/lexer.h"
 
 namespace dbfodbc {
 

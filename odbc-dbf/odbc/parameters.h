@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "odbc-dbf/odbc/handles.h"
+#include "odbc/handles.h"
 
 namespace dbfodbc {
 

@@ -1,10 +1,10 @@
-#include "odbc-dbf/odbc/statement_columns.h"
+#include "odbc/statement_columns.h"
 
 #include <cctype>
 #include <string>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/parameters.h"
+#include "odbc/guard.h"
+#include "odbc/parameters.h"
 
 namespace dbfodbc {
 

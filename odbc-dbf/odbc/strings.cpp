@@ -1,6 +1,6 @@
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/strings.h"
 
-#include "odbc-dbf/odbc/transcoder.h"
+#include "odbc/transcoder.h"
 
 namespace dbfodbc {
 

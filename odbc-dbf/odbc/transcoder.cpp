@@ -1,9 +1,9 @@
-#include "odbc-dbf/odbc/transcoder.h"
+#include "odbc/transcoder.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbfodbc {
 

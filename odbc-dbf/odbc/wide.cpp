@@ -1,11 +1,11 @@
-#include "odbc-dbf/odbc/wide.h"
+#include "odbc/wide.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "odbc-dbf/odbc/strings.h"
-#include "odbc-dbf/odbc/transcoder.h"
+#include "odbc/strings.h"
+#include "odbc/transcoder.h"
 
 namespace dbfodbc {
 

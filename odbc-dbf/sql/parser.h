@@ -10,7 +10,7 @@
 // after its folder: folder.table.
 #include <string_view>
 
-#include "odbc-dbf/sql/ast.h"
+#include "sql/ast.h"
 
 namespace dbf::sql {
 
