@@ -98,4 +98,28 @@ TEST_F(ClientsTest, PyodbcRunsTheProgramsQueriesAndDbfreadSeesTheDeletions) {
     EXPECT_EQ(out.exitCode, 0) << out.output;
 }
 
+// Generic clients: pyodbc with its Unicode defaults and markers, Perl DBI, PHP.
+TEST_F(ClientsTest, GenericClientsQueryTheBase) {
+    const std::string dir = DBFODBC_TEST_DIR;
+    const std::string dsn = Quote(odbc_.Dsn());
+    for (const std::string& command : {"php " + Quote(dir + "/php_client.php") + " " + dsn,
+                                       "perl " + Quote(dir + "/perl_client.pl") + " " + dsn,
+                                       // Last: it deletes a document.
+                                       "/usr/bin/python3 " + Quote(dir + "/pyodbc_parameters.py") +
+                                           " " + dsn + " " + Quote(tables_.Path())}) {
+        const Outcome out = RunClient(command, "", scratch_);
+        EXPECT_EQ(out.exitCode, 0) << command << "\n" << out.output;
+    }
+}
+
+// iusql sends and reads UTF-16 through the Unicode entry points.
+TEST_F(ClientsTest, IusqlRunsThroughTheUnicodeEntryPoints) {
+    const Outcome out = RunClient("iusql -b -v " + Quote(odbc_.Dsn()),
+                                  "SELECT COUNT(*) FROM DH123 WHERE IDDOC = '     3   '\n"
+                                  "SELECT * FROM NOSUCH\n",
+                                  scratch_);
+    EXPECT_NE(out.output.find("| 1 "), std::string::npos) << out.output;
+    EXPECT_NE(out.output.find("unknown table NOSUCH"), std::string::npos) << out.output;
+}
+
 }  // namespace
