@@ -228,12 +228,11 @@ SQLRETURN Columns(SQLHSTMT StatementHandle, const ArgumentInput& catalogName,
 
 // Tables of a folder have no keys and no indexes the driver uses: both answers are empty results
 // of the columns ODBC defines for them.
-SQLRETURN PrimaryKeys(SQLHSTMT StatementHandle, const ArgumentInput& catalog,
-                      const ArgumentInput& schema, const ArgumentInput& table) {
+SQLRETURN PrimaryKeys(SQLHSTMT StatementHandle, const ArgumentInput& /*catalog*/,
+                      const ArgumentInput& /*schema*/, const ArgumentInput& table) {
     Statement* s = AsStatement(StatementHandle);
     return Guard(s, [&]() -> SQLRETURN {
         if (!s->conn.Connected()) Raise("08003", "Connection not open");
-        catalog(), schema();
         if (!table()) Raise("HY009", "Invalid use of null pointer: a table name is required");
         Cursor cursor;
         cursor.columns = {Text("TABLE_CAT"),   Text("TABLE_SCHEM"), Text("TABLE_NAME"),
@@ -242,12 +241,11 @@ SQLRETURN PrimaryKeys(SQLHSTMT StatementHandle, const ArgumentInput& catalog,
     });
 }
 
-SQLRETURN Statistics(SQLHSTMT StatementHandle, const ArgumentInput& catalog,
-                     const ArgumentInput& schema, const ArgumentInput& table) {
+SQLRETURN Statistics(SQLHSTMT StatementHandle, const ArgumentInput& /*catalog*/,
+                     const ArgumentInput& /*schema*/, const ArgumentInput& table) {
     Statement* s = AsStatement(StatementHandle);
     return Guard(s, [&]() -> SQLRETURN {
         if (!s->conn.Connected()) Raise("08003", "Connection not open");
-        catalog(), schema();
         if (!table()) Raise("HY009", "Invalid use of null pointer: a table name is required");
         Cursor cursor;
         cursor.columns = {Text("TABLE_CAT"),       Text("TABLE_SCHEM"),       Text("TABLE_NAME"),
