@@ -163,4 +163,38 @@ TEST_F(UnicodeTest, OverlongDiagnosticsAreClampedInBothForms) {
     EXPECT_EQ(Wide(reinterpret_cast<char16_t*>(wide.data())).size(), 32766u);
 }
 
+// A folder with a Cyrillic name, given and read back through the wide connection attribute, whose
+// lengths count bytes.
+TEST(UnicodeFolder, CurrentCatalogRoundTripsInBytes) {
+    TempDir tables("каталог");
+    WriteSampleBase(tables.Path());
+    TempOdbc odbc(tables.Path());
+    SQLHENV env = SQL_NULL_HENV;
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+
+    Wide dsn(odbc.Dsn().begin(), odbc.Dsn().end());
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLConnectW(dbc, P(dsn), SQL_NTS, nullptr, 0, nullptr, 0)));
+    SQLWCHAR folder[512];
+    SQLINTEGER bytes = 0;
+    ASSERT_EQ(SQLGetConnectAttrW(dbc, SQL_ATTR_CURRENT_CATALOG, folder, sizeof folder, &bytes),
+              SQL_SUCCESS);
+    const Wide got(reinterpret_cast<char16_t*>(folder));
+    EXPECT_EQ(static_cast<size_t>(bytes), 2 * got.size());
+    EXPECT_NE(got.find(u"каталог"), Wide::npos);
+
+    // Setting it again with a byte length, then querying a table there.
+    ASSERT_EQ(SQLSetConnectAttrW(dbc, SQL_ATTR_CURRENT_CATALOG, folder, bytes), SQL_SUCCESS);
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    Wide sql = u"SELECT COUNT(*) FROM DH123";
+    EXPECT_TRUE(SQL_SUCCEEDED(SQLExecDirectW(stmt, P(sql), SQL_NTS)));
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
 }  // namespace
