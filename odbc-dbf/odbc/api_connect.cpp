@@ -43,9 +43,21 @@ std::string ResolveFolder(const std::string& dsn, const ConnectionString* attrib
     Raise("08001", "the data source '" + dsn + "' names no folder of tables (DefaultDir or DBQ)");
 }
 
-void Open(Connection& conn, const std::string& dsn, const std::string& folder) {
+// The code page of files that name none (or, "force:NNN", of all): CodePage of the connection
+// string, else the DSN's, else Windows-1251.
+dbf::CodePageSetting ResolveCodePage(const std::string& dsn, const ConnectionString* attributes) {
+    if (attributes != nullptr)
+        if (const std::string* v = attributes->Find("CodePage"); v != nullptr && !v->empty())
+            return dbf::CodePageSetting::Parse(*v);
+    if (std::string v = DsnValue(dsn, "CodePage"); !v.empty())
+        return dbf::CodePageSetting::Parse(v);
+    return {};
+}
+
+void Open(Connection& conn, const std::string& dsn, const std::string& folder,
+          const dbf::CodePageSetting& codePage) {
     if (conn.Connected()) Raise("08002", "Connection name in use");
-    conn.database = std::make_unique<dbf::Database>(folder);
+    conn.database = std::make_unique<dbf::Database>(folder, codePage);
     conn.dsn = dsn;
 }
 
@@ -61,7 +73,8 @@ SQLRETURN Connect(SQLHDBC dbc, const TextInput& dsnText) {
     Connection* conn = AsConnection(dbc);
     return Guard(conn, [&]() -> SQLRETURN {
         const std::string dsn = dsnText();
-        Open(*conn, dsn, ResolveFolder(dsn, nullptr, conn->folderBeforeConnect));
+        Open(*conn, dsn, ResolveFolder(dsn, nullptr, conn->folderBeforeConnect),
+             ResolveCodePage(dsn, nullptr));
         return SQL_SUCCESS;
     });
 }
@@ -74,7 +87,7 @@ SQLRETURN DriverConnect(SQLHDBC dbc, const TextInput& in, const TextOutput& out)
         const std::string* dsnValue = attributes.Find("DSN");
         const std::string dsn = dsnValue != nullptr ? *dsnValue : std::string();
         const std::string folder = ResolveFolder(dsn, &attributes, conn->folderBeforeConnect);
-        Open(*conn, dsn, folder);
+        Open(*conn, dsn, folder, ResolveCodePage(dsn, &attributes));
         if (attributes.Find("DBQ") == nullptr) attributes.Set("DefaultDir", folder);
         return out(conn->diag, attributes.ToString());
     });

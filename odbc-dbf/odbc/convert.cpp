@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "odbc/strings.h"
+#include "odbc/wide.h"
 
 namespace dbfodbc {
 
@@ -27,7 +28,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsDate(SQLSMALLINT sqlType) {
-    return sqlType == SQL_TYPE_DATE;
+    return sqlType == SQL_TYPE_DATE || sqlType == SQL_TYPE_TIMESTAMP;
 }
 
 // The character form of a value: as stored, but 1/0 for a logical column. A view, not a copy:
@@ -153,6 +154,7 @@ SQLRETURN Floating(Diagnostics& diag, const ResultColumn& column, const dbf::Cel
 
 struct Ymd {
     int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0;
 };
 
 std::optional<Ymd> ParseDate(std::string_view text) {
@@ -165,6 +167,10 @@ std::optional<Ymd> ParseDate(std::string_view text) {
     };
     if (text.size() == 10 && text[4] == '-' && text[7] == '-' && part(0, 4, d.year) &&
         part(5, 2, d.month) && part(8, 2, d.day))
+        return d;
+    if (text.size() == 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' &&
+        text[13] == ':' && text[16] == ':' && part(0, 4, d.year) && part(5, 2, d.month) &&
+        part(8, 2, d.day) && part(11, 2, d.hour) && part(14, 2, d.minute) && part(17, 2, d.second))
         return d;
     if (text.size() == 8 && part(0, 4, d.year) && part(4, 2, d.month) && part(6, 2, d.day))
         return d;
@@ -182,6 +188,9 @@ SQLRETURN Date(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& c
         ts.year = static_cast<SQLSMALLINT>(d->year);
         ts.month = static_cast<SQLUSMALLINT>(d->month);
         ts.day = static_cast<SQLUSMALLINT>(d->day);
+        ts.hour = static_cast<SQLUSMALLINT>(d->hour);
+        ts.minute = static_cast<SQLUSMALLINT>(d->minute);
+        ts.second = static_cast<SQLUSMALLINT>(d->second);
         return Fixed(ts, target, pieces);
     }
     SQL_DATE_STRUCT ds{};
@@ -216,6 +225,10 @@ SQLSMALLINT DefaultCType(SQLSMALLINT sqlType) {
             return SQL_C_DOUBLE;
         case SQL_TYPE_DATE:
             return SQL_C_TYPE_DATE;
+        case SQL_TYPE_TIMESTAMP:
+            return SQL_C_TYPE_TIMESTAMP;
+        case SQL_LONGVARBINARY:
+            return SQL_C_BINARY;
         case SQL_BIT:
             return SQL_C_BIT;
         default:
@@ -272,10 +285,10 @@ SQLRETURN ConvertCell(Diagnostics& diag, const ResultColumn& column, const dbf::
         case SQL_C_WCHAR:
             if (pieces != nullptr) {
                 if (pieces->offset == 0)
-                    pieces->converted = Cp1251ToUtf16le(CharacterForm(column, cell));
+                    pieces->converted = Utf8ToUtf16le(CharacterForm(column, cell));
                 return Piece(diag, pieces->converted, 2, target, pieces);
             }
-            return Piece(diag, Cp1251ToUtf16le(CharacterForm(column, cell)), 2, target, nullptr);
+            return Piece(diag, Utf8ToUtf16le(CharacterForm(column, cell)), 2, target, nullptr);
         case SQL_C_BINARY:
             return Piece(diag, CharacterForm(column, cell), 0, target, pieces);
         case SQL_C_STINYINT:

@@ -1,6 +1,6 @@
 #pragma once
-// Strings across the ODBC boundary: input texts with SQL_NTS, output buffers with truncation
-// (SQLSTATE 01004), and the table's code page (Windows-1251) to UTF-16LE for SQL_C_WCHAR.
+// Strings across the ANSI entry points: input texts with SQL_NTS, output buffers with truncation
+// (SQLSTATE 01004). The Unicode forms are in wide.h.
 #include <sql.h>
 
 #include <algorithm>
@@ -37,8 +37,5 @@ SQLRETURN OutputText(Diagnostics& diag, std::string_view value, SQLPOINTER buffe
     }
     return SQL_SUCCESS;
 }
-
-// Windows-1251 bytes to UTF-16LE bytes. Raises dbf::Error("22018") when iconv cannot convert.
-std::string Cp1251ToUtf16le(std::string_view text);
 
 }  // namespace dbfodbc
