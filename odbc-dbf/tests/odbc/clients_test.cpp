@@ -112,14 +112,19 @@ TEST_F(ClientsTest, GenericClientsQueryTheBase) {
     }
 }
 
-// iusql sends and reads UTF-16 through the Unicode entry points.
-TEST_F(ClientsTest, IusqlRunsThroughTheUnicodeEntryPoints) {
-    const Outcome out = RunClient("iusql -b -v " + Quote(odbc_.Dsn()),
-                                  "SELECT COUNT(*) FROM DH123 WHERE IDDOC = '     3   '\n"
-                                  "SELECT * FROM NOSUCH\n",
-                                  scratch_);
-    EXPECT_NE(out.output.find("| 1 "), std::string::npos) << out.output;
-    EXPECT_NE(out.output.find("unknown table NOSUCH"), std::string::npos) << out.output;
+// isql passes UTF-8 through the ANSI entry points; iusql sends UTF-16 through the Unicode ones
+// (but widens each byte it reads, so it can carry ASCII only).
+TEST_F(ClientsTest, IsqlAndIusqlMatchText) {
+    const Outcome ansi = RunClient("env LC_ALL=C.UTF-8 isql -b -v " + Quote(odbc_.Dsn()),
+                                   "SELECT COUNT(*) FROM DH123 WHERE SP101 = 'Приход'\n", scratch_);
+    EXPECT_NE(ansi.output.find("| 1 "), std::string::npos) << ansi.output;
+
+    const Outcome wide = RunClient("iusql -b -v " + Quote(odbc_.Dsn()),
+                                   "SELECT COUNT(*) FROM DH123 WHERE IDDOC = '     3   '\n"
+                                   "SELECT * FROM NOSUCH\n",
+                                   scratch_);
+    EXPECT_NE(wide.output.find("| 1 "), std::string::npos) << wide.output;
+    EXPECT_NE(wide.output.find("unknown table NOSUCH"), std::string::npos) << wide.output;
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ cur.execute("SELECT COUNT(*) FROM `1SJOURN` WHERE DATE < ? AND IDJOURNAL = ?",
 expect("COUNT with a date and a number", cur.fetchone()[0], 2)
 cur.execute("SELECT COUNT(*) FROM DH123 WHERE IDDOC = ?", "x' OR IDDOC <> 'x")
 expect("a quote in a value stays in the value", cur.fetchone()[0], 0)
+# Cyrillic text matches the Windows-1251 file, written in the statement or bound to a marker.
+cur.execute("SELECT IDDOC FROM DH123 WHERE SP101 = 'Приход'")
+expect("Cyrillic literal", [r[0] for r in cur.fetchall()], [DOC1])
+cur.execute("SELECT COUNT(*) FROM DH123 WHERE SP101 = ?", "Приход")
+expect("Cyrillic marker", cur.fetchone()[0], 1)
 cur.execute("DELETE FROM DH123 WHERE IDDOC = ?", DOC2)
 expect("DELETE rowcount", cur.rowcount, 1)
 

@@ -119,6 +119,13 @@ TEST_F(UnicodeTest, NamesAndInformationCountCharactersOrBytes) {
     EXPECT_EQ(valueBytes, 40);
 }
 
+TEST_F(UnicodeTest, CyrillicTextMatchesTheWindows1251File) {
+    Connect();
+    ASSERT_EQ(Exec(u"SELECT COUNT(*) FROM DH123 WHERE SP101 = 'Приход'"), SQL_SUCCESS);
+    ASSERT_EQ(SQLFetch(stmt_), SQL_SUCCESS);
+    EXPECT_EQ(GetText(stmt_, 1), "1");
+}
+
 TEST_F(UnicodeTest, CatalogFunctionsTakeWideNames) {
     Connect();
     Wide table = u"DH%";
