@@ -93,7 +93,11 @@ std::optional<Number> ParseNumber(std::string_view text) {
     if (digits.front() == '+') digits.remove_prefix(1);
     int64_t whole = 0;
     auto [wp, wec] = std::from_chars(digits.data(), digits.data() + digits.size(), whole);
-    if (wec == std::errc() && wp == digits.data() + digits.size()) n.exact = whole;
+    if (wec == std::errc() && wp == digits.data() + digits.size()) {
+        n.exact = whole;
+        n.value = static_cast<double>(whole);
+        return n;
+    }
     auto [dp, dec] = std::from_chars(digits.data(), digits.data() + digits.size(), n.value);
     if (dec != std::errc() || dp != digits.data() + digits.size()) return std::nullopt;
     return n;
