@@ -48,7 +48,7 @@ SQLRETURN GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQL
         for (size_t i = 0; i < 6; ++i) {
             const char c = i < r.sqlstate.size() && i < 5 ? r.sqlstate[i] : '\0';
             if (wideState)
-                static_cast<SQLWCHAR*>(sqlstate)[i] = static_cast<SQLWCHAR>(c);
+                static_cast<SQLWCHAR*>(sqlstate)[i] = static_cast<unsigned char>(c);
             else
                 static_cast<SQLCHAR*>(sqlstate)[i] = static_cast<SQLCHAR>(c);
         }
@@ -77,7 +77,7 @@ SQLRETURN GetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record,
             return SQL_ERROR;
         }
     };
-    auto put = [&](auto v) {
+    auto put = [&](auto v) -> SQLRETURN {
         if (info != nullptr) std::memcpy(info, &v, sizeof v);
         if (stringLength != nullptr) *stringLength = static_cast<SQLSMALLINT>(sizeof v);
         return SQL_SUCCESS;

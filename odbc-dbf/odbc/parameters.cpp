@@ -138,7 +138,7 @@ std::string Literal(const ParameterBinding& b, SQLLEN offset, size_t number) {
     SQLSMALLINT cType = b.cType;
     if (cType == SQL_C_DEFAULT)
         cType = b.sqlType == SQL_WCHAR || b.sqlType == SQL_WVARCHAR || b.sqlType == SQL_WLONGVARCHAR
-                    ? SQL_C_WCHAR
+                    ? SQLSMALLINT{SQL_C_WCHAR}
                     : DefaultCType(b.sqlType);
     switch (cType) {
         case SQL_C_CHAR: {
