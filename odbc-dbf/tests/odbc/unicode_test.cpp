@@ -119,6 +119,18 @@ TEST_F(UnicodeTest, NamesAndInformationCountCharactersOrBytes) {
     EXPECT_EQ(valueBytes, 40);
 }
 
+// A bound wide column: cut to whole characters, the length the full one in bytes.
+TEST_F(UnicodeTest, BoundWideColumnsTruncateByCharacters) {
+    Connect();
+    ASSERT_TRUE(SQL_SUCCEEDED(Exec(u"SELECT SP101 FROM DH123")));
+    SQLWCHAR value[4];
+    SQLLEN bytes = 0;
+    ASSERT_EQ(SQLBindCol(stmt_, 1, SQL_C_WCHAR, value, 7, &bytes), SQL_SUCCESS);
+    EXPECT_EQ(SQLFetch(stmt_), SQL_SUCCESS_WITH_INFO);
+    EXPECT_EQ(Wide(reinterpret_cast<char16_t*>(value)), u"Пр");
+    EXPECT_EQ(bytes, 40);
+}
+
 TEST_F(UnicodeTest, CyrillicTextMatchesTheWindows1251File) {
     Connect();
     ASSERT_EQ(Exec(u"SELECT COUNT(*) FROM DH123 WHERE SP101 = 'Приход'"), SQL_SUCCESS);
