@@ -102,11 +102,16 @@ TEST_F(ClientsTest, PyodbcRunsTheProgramsQueriesAndDbfreadSeesTheDeletions) {
 TEST_F(ClientsTest, GenericClientsQueryTheBase) {
     const std::string dir = DBFODBC_TEST_DIR;
     const std::string dsn = Quote(odbc_.Dsn());
-    for (const std::string& command : {"php " + Quote(dir + "/php_client.php") + " " + dsn,
-                                       "perl " + Quote(dir + "/perl_client.pl") + " " + dsn,
-                                       // Last: it deletes a document.
-                                       "/usr/bin/python3 " + Quote(dir + "/pyodbc_parameters.py") +
-                                           " " + dsn + " " + Quote(tables_.Path())}) {
+    std::vector<std::string> commands = {"perl " + Quote(dir + "/perl_client.pl") + " " + dsn,
+                                         // Last: it deletes a document.
+                                         "/usr/bin/python3 " +
+                                             Quote(dir + "/pyodbc_parameters.py") + " " + dsn +
+                                             " " + Quote(tables_.Path())};
+#ifndef DBFODBC_CLIENT_PRELOAD
+    // PHP loads its extensions with RTLD_DEEPBIND, which no sanitizer runtime allows.
+    commands.insert(commands.begin(), "php " + Quote(dir + "/php_client.php") + " " + dsn);
+#endif
+    for (const std::string& command : commands) {
         const Outcome out = RunClient(command, "", scratch_);
         EXPECT_EQ(out.exitCode, 0) << command << "\n" << out.output;
     }
@@ -119,10 +124,12 @@ TEST_F(ClientsTest, IsqlAndIusqlMatchText) {
                                    "SELECT COUNT(*) FROM DH123 WHERE SP101 = 'Приход'\n", scratch_);
     EXPECT_NE(ansi.output.find("| 1 "), std::string::npos) << ansi.output;
 
-    const Outcome wide = RunClient("iusql -b -v " + Quote(odbc_.Dsn()),
-                                   "SELECT COUNT(*) FROM DH123 WHERE IDDOC = '     3   '\n"
-                                   "SELECT * FROM NOSUCH\n",
-                                   scratch_);
+    // iusql copies a string onto itself, which a preloaded sanitizer runtime would report.
+    const Outcome wide =
+        RunClient("env ASAN_OPTIONS=detect_leaks=0:replace_str=0 iusql -b -v " + Quote(odbc_.Dsn()),
+                  "SELECT COUNT(*) FROM DH123 WHERE IDDOC = '     3   '\n"
+                  "SELECT * FROM NOSUCH\n",
+                  scratch_);
     EXPECT_NE(wide.output.find("| 1 "), std::string::npos) << wide.output;
     EXPECT_NE(wide.output.find("unknown table NOSUCH"), std::string::npos) << wide.output;
 }
