@@ -202,6 +202,9 @@ Plan MakePlan(const Statement& st, const Catalog& catalog) {
             if (other.alias == t.alias)
                 throw Error("42000",
                             "the name " + t.alias + " stands for two tables" + At(ref.pos));
+        if (!ref.catalog.empty() && !SameFolder(ref.catalog, catalog.Directory()))
+            throw Error("42S02", "unknown folder " + ref.catalog + At(ref.pos) +
+                                     ": the tables are in " + catalog.Directory());
         t.file = catalog.Resolve(ref.name);
         plan.tables.push_back(std::move(t));
     }

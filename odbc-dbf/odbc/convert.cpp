@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "odbc/strings.h"
+#include "odbc/wide.h"
 
 namespace dbfodbc {
 
@@ -30,14 +31,15 @@ bool IsDate(SQLSMALLINT sqlType) {
     return sqlType == SQL_TYPE_DATE || sqlType == SQL_TYPE_TIMESTAMP;
 }
 
-// The character form of a value: as stored, but 1/0 for a logical column.
-std::string CharacterForm(const ResultColumn& column, const dbf::Cell& cell) {
+// The character form of a value: as stored, but 1/0 for a logical column. A view, not a copy:
+// bound columns convert every cell of every row.
+std::string_view CharacterForm(const ResultColumn& column, const dbf::Cell& cell) {
     if (column.sqlType == SQL_BIT) return cell.text == "T" ? "1" : "0";
     return cell.text;
 }
 
 // Copies the next piece of data; terminator is the size of the terminating zero (0 for binary).
-SQLRETURN Piece(Diagnostics& diag, const std::string& data, size_t terminator, const Target& target,
+SQLRETURN Piece(Diagnostics& diag, std::string_view data, size_t terminator, const Target& target,
                 GetDataState* pieces) {
     const size_t offset = pieces != nullptr ? pieces->offset : 0;
     const size_t remaining = data.size() - offset;
@@ -91,7 +93,11 @@ std::optional<Number> ParseNumber(std::string_view text) {
     if (digits.front() == '+') digits.remove_prefix(1);
     int64_t whole = 0;
     auto [wp, wec] = std::from_chars(digits.data(), digits.data() + digits.size(), whole);
-    if (wec == std::errc() && wp == digits.data() + digits.size()) n.exact = whole;
+    if (wec == std::errc() && wp == digits.data() + digits.size()) {
+        n.exact = whole;
+        n.value = static_cast<double>(whole);
+        return n;
+    }
     auto [dp, dec] = std::from_chars(digits.data(), digits.data() + digits.size(), n.value);
     if (dec != std::errc() || dp != digits.data() + digits.size()) return std::nullopt;
     return n;
@@ -100,7 +106,7 @@ std::optional<Number> ParseNumber(std::string_view text) {
 // The cell read as a number for a numeric target; nothing, with the diagnostic set in rc, when
 // it is a date or not a number.
 std::optional<Number> NumericCell(Diagnostics& diag, const ResultColumn& column,
-                                  const dbf::Cell& cell, std::string& text, SQLRETURN& rc) {
+                                  const dbf::Cell& cell, std::string_view& text, SQLRETURN& rc) {
     if (IsDate(column.sqlType)) {
         rc = Fail(diag, "07006", "A date cannot be converted to a number");
         return std::nullopt;
@@ -116,7 +122,7 @@ std::optional<Number> NumericCell(Diagnostics& diag, const ResultColumn& column,
 template <class T>
 SQLRETURN Integer(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& cell,
                   const Target& target, GetDataState* pieces) {
-    std::string text;
+    std::string_view text;
     SQLRETURN rc = SQL_ERROR;
     const std::optional<Number> n = NumericCell(diag, column, cell, text, rc);
     if (!n) return rc;
@@ -143,7 +149,7 @@ SQLRETURN Integer(Diagnostics& diag, const ResultColumn& column, const dbf::Cell
 template <class T>
 SQLRETURN Floating(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& cell,
                    const Target& target, GetDataState* pieces) {
-    std::string text;
+    std::string_view text;
     SQLRETURN rc = SQL_ERROR;
     const std::optional<Number> n = NumericCell(diag, column, cell, text, rc);
     if (!n) return rc;

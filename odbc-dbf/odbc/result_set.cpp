@@ -134,6 +134,12 @@ ResultColumn DescribeTableColumn(const dbf::ColumnInfo& column, const std::strin
     return out;
 }
 
+SQLSMALLINT ReportedType(SQLINTEGER odbcVersion, SQLSMALLINT sqlType) {
+    if (odbcVersion == static_cast<SQLINTEGER>(SQL_OV_ODBC2) && sqlType == SQL_TYPE_DATE)
+        return SQL_DATE;
+    return sqlType;
+}
+
 Cursor CursorFromEngine(dbf::ResultSet&& result) {
     Cursor cursor;
     cursor.columns.reserve(result.columns.size());

@@ -32,6 +32,9 @@ struct ResultColumn {
 // DOUBLE; Y -> DECIMAL(19, 4); T -> TYPE_TIMESTAMP; any other letter -> VARCHAR(width).
 ResultColumn DescribeTableColumn(const dbf::ColumnInfo& column, const std::string& table = {});
 
+// The type number an application of this ODBC version knows: ODBC 2 has the old date type.
+SQLSMALLINT ReportedType(SQLINTEGER odbcVersion, SQLSMALLINT sqlType);
+
 struct Cursor {
     std::vector<ResultColumn> columns;
     std::vector<std::vector<dbf::Cell>> rows;
