@@ -4,8 +4,8 @@
 
 #include <numeric>
 
-#include "platform/app_dir.h"
 #include "session/session.h"
+#include "platform/app_dir.h"
 #include "tests/e2e-cleaning/purge_check.h"
 #include "tests/support/dbf_marks.h"
 #include "tests/support/temp_dir.h"
