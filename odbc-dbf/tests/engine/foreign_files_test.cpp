@@ -109,6 +109,14 @@ TEST_F(ForeignFiles, DbaseLevel7Reads) {
     EXPECT_EQ(r.columns[2].kind, dbf::FieldKind::Double);
 }
 
+TEST_F(ForeignFiles, DbaseIVMemoReads) {
+    dbf::Database db(dir_.Path());
+    const auto r = db.Execute("SELECT * FROM db4_1251").rows;
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_EQ(r.rows[0][1].text, kNote);
+    EXPECT_EQ(Row(r, 1), "Smith|NULL");
+}
+
 TEST_F(ForeignFiles, DeleteMarksOnlyTheRowsAndOtherReadersAgree) {
     dbf::Database db(dir_.Path());
     for (const char* name : {"db3_1251", "db3_866", "fp_1251", "fp_866", "vfp_1251", "vfp_866"}) {

@@ -1,6 +1,6 @@
 # Tables as other software writes them, for the driver's format tests: python3-dbf in dBASE III,
 # FoxPro and Visual FoxPro form, each in Windows-1251 and cp866, with memo files; and a dBASE 7
-# file packed by hand (python3-dbf does not write level 7).
+# file and a dBASE IV file with its memo packed by hand (python3-dbf writes neither).
 #   python_tables.py write DIR       writes the tables
 #   python_tables.py read DIR NAME   prints, per reader, the names of the live and deleted records
 import datetime
@@ -39,6 +39,7 @@ def write(folder):
                     table.append((name, qty, born, ok, note))
             table.close()
     write_level7(os.path.join(folder, "db7_866.dbf"))
+    write_dbase4(os.path.join(folder, "db4_1251"))
 
 
 def write_level7(path):
@@ -64,6 +65,31 @@ def write_level7(path):
         out += struct.pack(">I", (n & 0xFFFFFFFF) ^ 0x80000000) + double(x)
     out += b"\x1a"
     with open(path, "wb") as f:
+        f.write(out)
+
+
+def write_dbase4(stem):
+    # dBASE IV with memo: the .DBT's block size at byte 20, each memo a block starting
+    # FF FF 08 00 and its length (the eight header bytes included).
+    block = 512
+    note = NOTE.encode("cp1251")
+    memo = bytearray(struct.pack("<I", 3) + bytes(16) + struct.pack("<H", block))
+    memo = memo.ljust(block, b"\0")
+    memo += b"\xff\xff\x08\x00" + struct.pack("<I", len(note) + 8) + note
+    memo = memo.ljust(3 * block, b"\0")
+    with open(stem + ".dbt", "wb") as f:
+        f.write(memo)
+    fields = [(b"NAME", b"C", 10), (b"NOTE", b"M", 10)]
+    rows = [("Петров", b"         1"), ("Smith", b" " * 10)]
+    header = struct.pack("<B3BIHH", 0x8B, 124, 5, 1, len(rows), 32 + 32 * len(fields) + 1, 21)
+    out = bytearray(header + bytes(17) + bytes([0xC9]) + bytes(2))
+    for name, kind, width in fields:
+        out += name.ljust(11, b"\0") + kind + bytes(4) + bytes([width, 0]) + bytes(14)
+    out += b"\r"
+    for name, pointer in rows:
+        out += b" " + name.encode("cp1251").ljust(10, b" ") + pointer
+    out += b"\x1a"
+    with open(stem + ".dbf", "wb") as f:
         f.write(out)
 
 
