@@ -51,6 +51,7 @@ std::optional<Format> FormatOf(uint8_t version) {
             return Format::DBase3;
         case 0x43:  // dBASE IV with SQL tables
         case 0x63:
+        case 0x7B:
         case 0x8B:
         case 0xCB:
             return Format::DBase4;

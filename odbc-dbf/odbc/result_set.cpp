@@ -48,6 +48,10 @@ SQLLEN ResultColumn::OctetLength() const {
             return 1;
         case SQL_NUMERIC:
             return static_cast<SQLLEN>(columnSize) + 2;
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+            // Values are UTF-8: a stored byte of any code page becomes at most three.
+            return static_cast<SQLLEN>(columnSize) * 3;
         default:
             return static_cast<SQLLEN>(columnSize);
     }
