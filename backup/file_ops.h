@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace backup {
 
@@ -57,6 +58,9 @@ class TargetFile {
     std::string path_;
     std::unique_ptr<Handle> h_;
 };
+
+// The words for a failure of std::filesystem, as the calls here word theirs.
+std::string Reason(const std::error_code& ec);
 
 // Flushes a folder's entries (new names, renames) to disk; nothing to do on Windows, where the
 // rename itself is written through.

@@ -125,6 +125,10 @@ void TargetFile::Finish() {
     if (::close(h_->fd.release()) != 0) Fail("ошибка закрытия", path_);
 }
 
+std::string Reason(const std::error_code& ec) {
+    return Reason(ec.value());
+}
+
 void SyncDirectory(const std::string& dir) {
     Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) Fail("не удалось открыть папку", dir);

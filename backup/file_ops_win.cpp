@@ -142,6 +142,10 @@ void TargetFile::Finish() {
     if (!CloseHandle(h_->h.release())) Fail("ошибка закрытия", path_);
 }
 
+std::string Reason(const std::error_code& ec) {
+    return Reason(static_cast<DWORD>(ec.value()));
+}
+
 void SyncDirectory(const std::string&) {}
 
 uint64_t FreeSpace(const std::string& dir) {

@@ -47,7 +47,7 @@ void PrepareRoot(const std::string& root) {
     std::filesystem::create_directories(FsPath(root), ec);
     if (ec)
         throw BackupError("не удалось создать папку для резервных копий " + root + ": " +
-                          ec.message());
+                          Reason(ec));
 }
 
 // A new folder under root: the name, or the name with -2, -3, ... when two runs share a second.
@@ -57,7 +57,7 @@ std::string CreateFolder(const std::string& root, const std::string& name) {
         std::error_code ec;
         if (std::filesystem::create_directory(FsPath(candidate), ec)) return candidate;
         if (ec)
-            throw BackupError("не удалось создать папку " + candidate + ": " + ec.message());
+            throw BackupError("не удалось создать папку " + candidate + ": " + Reason(ec));
     }
     throw BackupError("в " + root + " слишком много резервных копий с именем " + name);
 }
@@ -106,7 +106,7 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
     auto add = [&](const std::string& name, bool table) {
         std::error_code ec;
         const uint64_t size = std::filesystem::file_size(FsPath(Join(base, name)), ec);
-        if (ec) throw BackupError("не удалось прочитать " + Join(base, name) + ": " + ec.message());
+        if (ec) throw BackupError("не удалось прочитать " + Join(base, name) + ": " + Reason(ec));
         sources.push_back({name, table, size});
         total += size;
     };

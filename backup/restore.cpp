@@ -90,7 +90,7 @@ std::string FindBackup(const std::string& dir, const std::string& baseDir) {
             bestKey = key;
         }
     }
-    if (ec) throw BackupError("не удалось прочитать папку " + dir + ": " + ec.message());
+    if (ec) throw BackupError("не удалось прочитать папку " + dir + ": " + Reason(ec));
     if (best.empty())
         throw BackupError("в папке " + dir + " нет законченных резервных копий базы " + baseName);
     return best;

@@ -29,7 +29,7 @@ std::vector<std::string> FileNames(const std::string& dir) {
     std::filesystem::directory_iterator it(FsPath(dir), ec), end;
     for (; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec)) names.push_back(Utf8(it->path().filename()));
-    if (ec) throw BackupError("не удалось прочитать папку базы " + dir + ": " + ec.message());
+    if (ec) throw BackupError("не удалось прочитать папку базы " + dir + ": " + Reason(ec));
     return names;
 }
 
