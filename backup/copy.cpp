@@ -29,8 +29,7 @@ std::string CopyHashed(SourceFile& source, TargetFile* target, const std::string
         job.done += n;
         if (job.progress) job.progress(name, job.done, job.total);
     }
-    if (read != expected)
-        throw BackupError("файл " + source.Path() + " изменился во время чтения");
+    if (read != expected) throw BackupError("файл " + source.Path() + " изменился во время чтения");
     if (target) target->Finish();
     return hash.HexDigest();
 }

@@ -56,8 +56,7 @@ std::string CreateFolder(const std::string& root, const std::string& name) {
         const std::string candidate = Join(root, n == 1 ? name : name + "-" + std::to_string(n));
         std::error_code ec;
         if (std::filesystem::create_directory(FsPath(candidate), ec)) return candidate;
-        if (ec)
-            throw BackupError("не удалось создать папку " + candidate + ": " + Reason(ec));
+        if (ec) throw BackupError("не удалось создать папку " + candidate + ": " + Reason(ec));
     }
     throw BackupError("в " + root + " слишком много резервных копий с именем " + name);
 }
@@ -126,9 +125,8 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
     PrepareRoot(request.root);
     const uint64_t free = FreeSpace(request.root);
     if (free < total + kSlackBytes)
-        throw BackupError("недостаточно места для резервной копии в " + request.root +
-                          ": нужно " + Megabytes(total + kSlackBytes) + ", свободно " +
-                          Megabytes(free));
+        throw BackupError("недостаточно места для резервной копии в " + request.root + ": нужно " +
+                          Megabytes(total + kSlackBytes) + ", свободно " + Megabytes(free));
 
     BackupDone done;
     done.folder = CreateFolder(request.root, BackupFolderName(base, now));

@@ -28,9 +28,8 @@ bool BackupKey(const std::string& name, const std::string& baseName,
         return false;
     const std::string rest = name.substr(prefix.size());
     auto digits = [&](size_t from, size_t n) {
-        return rest.size() >= from + n &&
-               std::all_of(rest.begin() + from, rest.begin() + from + n,
-                           [](char c) { return c >= '0' && c <= '9'; });
+        return rest.size() >= from + n && std::all_of(rest.begin() + from, rest.begin() + from + n,
+                                                      [](char c) { return c >= '0' && c <= '9'; });
     };
     if (!digits(0, 8) || rest[8] != '-' || !digits(9, 6)) return false;
     int suffix = 1;
@@ -109,9 +108,11 @@ Manifest VerifyBackup(const std::string& folder, const CopyProgress& progress) {
         if (!IsFile(path)) throw BackupError("в резервной копии нет файла " + e.file);
         SourceFile source(path, false);
         if (source.Size() != e.size)
-            throw BackupError("файл " + e.file + " резервной копии другого размера, чем в манифесте");
+            throw BackupError("файл " + e.file +
+                              " резервной копии другого размера, чем в манифесте");
         if (CopyHashed(source, nullptr, e.file, job) != e.sha256)
-            throw BackupError("файл " + e.file + " резервной копии поврежден: SHA-256 не совпадает");
+            throw BackupError("файл " + e.file +
+                              " резервной копии поврежден: SHA-256 не совпадает");
     }
     return m;
 }

@@ -27,8 +27,7 @@ backup::CopyProgress CopyProgressBar(Controls& ui, const std::string& caption) {
         }
         const ProgressBar* bar = ProgressLookup(0);
         if (!bar) return;
-        const auto target =
-            total == 0 ? kSteps : static_cast<int32_t>(done * kSteps / total);
+        const auto target = total == 0 ? kSteps : static_cast<int32_t>(done * kSteps / total);
         bool moved = false;
         while (bar->Value() < target) {
             ProgressStep(state->caption + file, 0, false);

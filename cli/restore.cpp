@@ -37,7 +37,8 @@ std::string BaseFolder(Session& session) {
     for (const auto& [name, value] : conn.Properties())
         if (name == "Current Catalog") dir = value;
     conn.Close();
-    if (dir.empty()) throw backup::BackupError("источник данных " + dsn + " не называет папку базы");
+    if (dir.empty())
+        throw backup::BackupError("источник данных " + dsn + " не называет папку базы");
     if (dir.back() != PathSeparator()) dir += PathSeparator();
     return dir;
 }

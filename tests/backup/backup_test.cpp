@@ -1,5 +1,7 @@
 // Backup and restore on the files of a generated base: what goes into a backup, what refuses
 // one, and how a restore checks before it writes and says how far it got.
+#include "backup/backup.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 #include <map>
 #include <sstream>
 
-#include "backup/backup.h"
 #include "backup/sha256.h"
 #include "odbc-dbf/dbf/table.h"
 #include "tests/cleaning/sample_base.h"
@@ -42,8 +43,8 @@ std::map<std::string, std::string> Files(const std::string& dir) {
 class TmpfsMount {
   public:
     TmpfsMount(const std::string& dir, const std::string& options, unsigned long flags = 0) {
-        mounted_ = geteuid() == 0 &&
-                   ::mount("tmpfs", dir.c_str(), "tmpfs", flags, options.c_str()) == 0;
+        mounted_ =
+            geteuid() == 0 && ::mount("tmpfs", dir.c_str(), "tmpfs", flags, options.c_str()) == 0;
         if (mounted_) dir_ = dir;
     }
     ~TmpfsMount() {
@@ -65,8 +66,7 @@ class Backup : public ::testing::Test {
         Write(base.File("dh10.FPT"), "memo of DH10");
         Write(base.File("DH11.CDX"), "index of DH11, not in the run");
     }
-    backup::BackupRequest Request(std::vector<std::string> tables = {"DH10", "DT10",
-                                                                     "1sjourn"}) {
+    backup::BackupRequest Request(std::vector<std::string> tables = {"DH10", "DT10", "1sjourn"}) {
         return {base.Path() + "/", std::move(tables), root.File("copies"), 0};
     }
     TempDir base{"kelvarnost-base"};
@@ -84,8 +84,8 @@ TEST(Sha256, KnownDigests) {
 }
 
 TEST(Manifest, RefusesWhatIsNotWrittenByABackup) {
-    const backup::Manifest m{"/data/buh/", "2025-03-01 14:03:27",
-                             {{"DH10.DBF", 12, std::string(64, 'a')}}};
+    const backup::Manifest m{
+        "/data/buh/", "2025-03-01 14:03:27", {{"DH10.DBF", 12, std::string(64, 'a')}}};
     const std::string good = backup::ManifestText(m);
     EXPECT_EQ(backup::ParseManifest(good), m);
     const std::string hash(64, 'a');
@@ -262,8 +262,8 @@ TEST_F(Backup, RestorePutsTheBaseBackByteForByte) {
     fs::remove(base.File("dh10.FPT"));
     Write(base.File("1SJOURN.DBF"), "");
 
-    const auto outcome = backup::RestoreBackup(done.folder, backup::VerifyBackup(done.folder),
-                                               base.Path());
+    const auto outcome =
+        backup::RestoreBackup(done.folder, backup::VerifyBackup(done.folder), base.Path());
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(outcome.restored.size(), done.manifest.files.size());
     EXPECT_EQ(Files(base.Path()), before);

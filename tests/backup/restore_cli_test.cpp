@@ -53,8 +53,8 @@ TEST_F(Restore, RefusesABackupThatDoesNotMatchAndLeavesTheBaseAsItIs) {
         const char* says;
     };
     const std::vector<Case> cases = {
-        {"a file instead of a folder",
-         [&] { return folder + "/1SJOURN.DBF"; }, "не папка резервной копии"},
+        {"a file instead of a folder", [&] { return folder + "/1SJOURN.DBF"; },
+         "не папка резервной копии"},
         {"a changed byte in a file",
          [&] {
              WriteFile(folder + "/1SJOURN.DBF", std::string(journal).replace(100, 1, "~"));
