@@ -29,11 +29,13 @@ class SourceFile {
     SourceFile& operator=(const SourceFile&) = delete;
 
     uint64_t Size() const;
-    // Up to size bytes from the current position; 0 at the end.
-    size_t Read(void* buffer, size_t size);
+    // Up to size bytes from offset; fewer only at the end. Safe beside a CopyFrom of the same
+    // file on another thread.
+    size_t ReadAt(uint64_t offset, void* buffer, size_t size) const;
     const std::string& Path() const { return path_; }
 
     struct Handle;
+    const Handle& Native() const { return *h_; }
 
   private:
     std::string path_;
@@ -49,15 +51,23 @@ class TargetFile {
     TargetFile& operator=(const TargetFile&) = delete;
 
     void Write(const void* buffer, size_t size);
+    // Appends size bytes of source from offset; inside the kernel where the system can.
+    void CopyFrom(const SourceFile& source, uint64_t offset, uint64_t size);
     // Flushes the data to disk and closes the file.
     void Finish();
+    // Closes the file; its data reach the disk later, or at a FlushFile.
+    void Close();
 
     struct Handle;
 
   private:
     std::string path_;
     std::unique_ptr<Handle> h_;
+    uint64_t written_ = 0;
 };
+
+// Flushes to disk the data of a file written and closed before.
+void FlushFile(const std::string& path);
 
 // The words for a failure of std::filesystem, as the calls here word theirs.
 std::string Reason(const std::error_code& ec);

@@ -85,12 +85,20 @@ uint64_t SourceFile::Size() const {
     return static_cast<uint64_t>(st.st_size);
 }
 
-size_t SourceFile::Read(void* buffer, size_t size) {
-    for (;;) {
-        const ssize_t n = ::read(h_->fd.get(), buffer, size);
-        if (n >= 0) return static_cast<size_t>(n);
-        if (errno != EINTR) Fail("ошибка чтения", path_);
+size_t SourceFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < size) {
+        const ssize_t n =
+            ::pread(h_->fd.get(), out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("ошибка чтения", path_);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
     }
+    return done;
 }
 
 struct TargetFile::Handle {
@@ -116,7 +124,42 @@ void TargetFile::Write(const void* buffer, size_t size) {
         }
         p += n;
         size -= static_cast<size_t>(n);
+        written_ += static_cast<uint64_t>(n);
     }
+}
+
+void TargetFile::CopyFrom(const SourceFile& source, uint64_t offset, uint64_t size) {
+    const int in = source.Native().fd.get();
+    const uint64_t start = written_;
+    bool kernel = true;
+    while (size > 0) {
+        if (kernel) {
+            auto from = static_cast<off_t>(offset);
+            const ssize_t n = ::copy_file_range(in, &from, h_->fd.get(), nullptr, size, 0);
+            if (n > 0) {
+                offset += static_cast<uint64_t>(n);
+                size -= static_cast<uint64_t>(n);
+                written_ += static_cast<uint64_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) Fail("файл стал короче во время чтения:", source.Path(), EIO);
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                Fail("ошибка записи", path_);
+            kernel = false;  // a filesystem that cannot: through a buffer
+        }
+        char buffer[1 << 16];
+        const size_t want = size < sizeof buffer ? static_cast<size_t>(size) : sizeof buffer;
+        const size_t n = source.ReadAt(offset, buffer, want);
+        if (n == 0) Fail("файл стал короче во время чтения:", source.Path(), EIO);
+        Write(buffer, n);
+        offset += n;
+        size -= n;
+    }
+    // Starts writing this part out now, so the disk works while the next part is copied and the
+    // flush at the end waits for little more than the tail.
+    ::sync_file_range(h_->fd.get(), static_cast<off_t>(start), static_cast<off_t>(written_ - start),
+                      SYNC_FILE_RANGE_WRITE);
 }
 
 void TargetFile::Finish() {
@@ -127,6 +170,17 @@ void TargetFile::Finish() {
 
 std::string Reason(const std::error_code& ec) {
     return Reason(ec.value());
+}
+
+void TargetFile::Close() {
+    if (::close(h_->fd.release()) != 0) Fail("ошибка закрытия", path_);
+}
+
+void FlushFile(const std::string& path) {
+    // Any descriptor of the file flushes its data, not only the one that wrote them.
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0) Fail("не удалось открыть", path);
+    if (::fdatasync(fd.get()) != 0) Fail("не удалось записать на диск", path);
 }
 
 void SyncDirectory(const std::string& dir) {

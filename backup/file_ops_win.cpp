@@ -105,11 +105,24 @@ uint64_t SourceFile::Size() const {
     return static_cast<uint64_t>(size.QuadPart);
 }
 
-size_t SourceFile::Read(void* buffer, size_t size) {
-    DWORD n = 0;
-    const DWORD want = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    if (!ReadFile(h_->h.get(), buffer, want, &n, nullptr)) Fail("ошибка чтения", path_);
-    return n;
+size_t SourceFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < size) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        const size_t left = size - done;
+        const DWORD want = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        DWORD n = 0;
+        if (!ReadFile(h_->h.get(), out + done, want, &n, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            Fail("ошибка чтения", path_);
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
 }
 
 struct TargetFile::Handle {
@@ -134,6 +147,19 @@ void TargetFile::Write(const void* buffer, size_t size) {
         if (!WriteFile(h_->h.get(), p, want, &n, nullptr)) Fail("ошибка записи", path_);
         p += n;
         size -= n;
+        written_ += n;
+    }
+}
+
+void TargetFile::CopyFrom(const SourceFile& source, uint64_t offset, uint64_t size) {
+    std::string buffer(1 << 16, '\0');
+    while (size > 0) {
+        const size_t want = size < buffer.size() ? static_cast<size_t>(size) : buffer.size();
+        const size_t n = source.ReadAt(offset, buffer.data(), want);
+        if (n == 0) throw BackupError("файл стал короче во время чтения: " + source.Path());
+        Write(buffer.data(), n);
+        offset += n;
+        size -= n;
     }
 }
 
@@ -144,6 +170,17 @@ void TargetFile::Finish() {
 
 std::string Reason(const std::error_code& ec) {
     return Reason(static_cast<DWORD>(ec.value()));
+}
+
+void TargetFile::Close() {
+    if (!CloseHandle(h_->h.release())) Fail("ошибка закрытия", path_);
+}
+
+void FlushFile(const std::string& path) {
+    OwnedHandle h(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (h.get() == INVALID_HANDLE_VALUE) Fail("не удалось открыть", path);
+    if (!FlushFileBuffers(h.get())) Fail("не удалось записать на диск", path);
 }
 
 void SyncDirectory(const std::string&) {}

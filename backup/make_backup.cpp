@@ -137,6 +137,7 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
     CopyJob job;
     job.total = total;
     job.progress = progress;
+    job.flushEach = false;
     // The table's file stays held while its index and memo files are copied after it: the
     // driver writes those only under that lock.
     std::unique_ptr<SourceFile> held;
@@ -152,6 +153,7 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
         if (s.table) held = std::move(source);
     }
     held.reset();
+    for (const ManifestEntry& e : done.manifest.files) FlushFile(Join(done.folder, e.file));
     if (sources.empty() && progress) progress("", 0, 0);
 
     const std::string temp = Join(done.folder, kManifestTempName);

@@ -6,6 +6,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   unixodbc unixodbc-dev odbcinst
+  libssl-dev
   python3-pyodbc python3-dbfread
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
