@@ -56,7 +56,7 @@ bool Succeeded(SQLRETURN rc) {
 }
 
 // The diagnostic records of a handle: message and SQLSTATE of each, in the order given.
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* firstState = nullptr) {
     std::string out;
     for (SQLSMALLINT i = 1; i <= 8; ++i) {
         SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
@@ -68,6 +68,7 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         if (!Succeeded(rc)) break;
         std::string text = AnsiToUtf8(reinterpret_cast<const char*>(message));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (out.empty() && firstState) *firstState = reinterpret_cast<const char*>(state);
         if (!out.empty()) out += "; ";
         out += text + " (SQLSTATE " + reinterpret_cast<const char*>(state) + ")";
     }
@@ -75,9 +76,11 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 }
 
 [[noreturn]] void Fail(const OdbcHandle& handle, const std::string& what) {
-    std::string description = handle ? Diagnostics(handle.Type(), handle.Get()) : std::string();
+    std::string state;
+    std::string description =
+        handle ? Diagnostics(handle.Type(), handle.Get(), &state) : std::string();
     if (description.empty()) description = "Ошибка ODBC: " + what;
-    throw DbError(description);
+    throw DbError(description, state);
 }
 
 void Check(SQLRETURN rc, const OdbcHandle& handle, const char* what) {
