@@ -65,6 +65,11 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             o.showAll = true;
         } else if (clean && a == "--registers") {
             o.registers = true;
+        } else if (clean && a == "--dry-run") {
+            o.dryRun = true;
+        } else if (clean && TakeValue(args, i, "--backup", value)) {
+            if (value.empty()) throw UsageError("пустое имя папки резервных копий");
+            o.backupRoot = value;
         } else if (clean && TakeValue(args, i, "--keep", value)) {
             o.keep.push_back(value);
         } else if (clean && TakeValue(args, i, "--keep-system", value)) {
@@ -82,6 +87,9 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             throw UsageError("неизвестный параметр команды " + command + ": " + a);
         }
     }
+    if (o.dryRun && !o.backupRoot.empty())
+        throw UsageError(
+            "просмотр (--dry-run) ничего не меняет: резервная копия (--backup) ему не нужна");
     if (o.command == CliOptions::Command::Restore && o.restoreFrom.empty())
         throw UsageError("команде restore нужна папка резервной копии");
     return o;

@@ -17,6 +17,8 @@ struct CliOptions {
     std::vector<std::string> keep;        // document tables, clean only
     std::vector<std::string> keepSystem;  // system tables, clean only
     bool registers = false;               // clean only
+    std::string backupRoot;               // clean only: --backup DIR
+    bool dryRun = false;                  // clean only: --dry-run
     std::string restoreFrom;              // restore: a backup folder or a folder of backups
 };
 
