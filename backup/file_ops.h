@@ -78,6 +78,6 @@ void SyncDirectory(const std::string& dir);
 // Bytes that an unprivileged writer may still use on the filesystem of dir.
 uint64_t FreeSpace(const std::string& dir);
 // Renames from over to, replacing it: atomic on one filesystem.
-void ReplaceFile(const std::string& from, const std::string& to);
+void RenameOver(const std::string& from, const std::string& to);
 
 }  // namespace backup

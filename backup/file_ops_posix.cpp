@@ -195,7 +195,7 @@ uint64_t FreeSpace(const std::string& dir) {
     return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
-void ReplaceFile(const std::string& from, const std::string& to) {
+void RenameOver(const std::string& from, const std::string& to) {
     if (std::rename(from.c_str(), to.c_str()) != 0) Fail("не удалось заменить", to);
 }
 

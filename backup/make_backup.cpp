@@ -163,7 +163,7 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
         manifest.Write(text.data(), text.size());
         manifest.Finish();
     }
-    ReplaceFile(temp, Join(done.folder, kManifestName));
+    RenameOver(temp, Join(done.folder, kManifestName));
     SyncDirectory(done.folder);
     SyncDirectory(request.root);
     partial.Keep();

@@ -161,7 +161,7 @@ RestoreOutcome RestoreBackup(const std::string& folder, const Manifest& manifest
                                       " резервной копии изменился после проверки");
             }
             if (IsTableFileName(targets[i]) && IsFile(target)) SourceFile(target, true);
-            ReplaceFile(temp, target);
+            RenameOver(temp, target);
             SyncDirectory(baseDir);
         } catch (const std::exception& err) {
             std::error_code ec;
