@@ -154,7 +154,6 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
     }
     held.reset();
     for (const ManifestEntry& e : done.manifest.files) FlushFile(Join(done.folder, e.file));
-    if (sources.empty() && progress) progress("", 0, 0);
 
     const std::string temp = Join(done.folder, kManifestTempName);
     {
