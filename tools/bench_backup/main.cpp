@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     }
     std::printf("base: %zu tables, %.1f MB, scale %d\n", tables.size(), bytes / 1048576.0, scale);
 
-    std::vector<double> cp, bk;
+    std::vector<double> cp, bk, ratios;
     for (int r = 0; r < rounds; ++r) {
         fs::remove_all(plain);
         fs::remove_all(copies);
@@ -82,13 +82,15 @@ int main(int argc, char** argv) {
         t = std::chrono::steady_clock::now();
         backup::MakeBackup({base.string(), tables, copies.string(), 0});
         bk.push_back(Seconds(t));
+        ratios.push_back(bk.back() / cp.back());
         std::printf("round %d: cp+sync %.3f s, backup %.3f s\n", r + 1, cp.back(), bk.back());
     }
     const double c = Median(cp), b = Median(bk);
+    // The rounds' own ratios too: on a busy machine a pair run back to back shares its load.
     std::printf(
-        "median: cp+sync %.3f s (%.0f MB/s), backup %.3f s (%.0f MB/s), ratio %.2f "
-        "(target <= 1.30)\n",
-        c, bytes / 1048576.0 / c, b, bytes / 1048576.0 / b, b / c);
+        "median: cp+sync %.3f s (%.0f MB/s), backup %.3f s (%.0f MB/s), ratio %.2f; "
+        "median of the rounds' ratios %.2f (target <= 1.30)\n",
+        c, bytes / 1048576.0 / c, b, bytes / 1048576.0 / b, b / c, Median(ratios));
     fs::remove_all(work);
     return 0;
 }
