@@ -40,6 +40,29 @@ TEST_F(Restore, PutsThePurgedBaseBackByteForByte) {
     for (const auto& [name, state] : before) EXPECT_EQ(after.at(name).bytes, state.bytes) << name;
 }
 
+TEST_F(Restore, StoppedMidwayItSaysWhatCameBackAndARerunFinishes) {
+    const auto before = Snapshot(base.Path());
+    const std::string folder = BackupAndPurge();
+    // The dictionary, the last file of a backup, cannot be put back over a folder of its name.
+    fs::remove(base.File("1Cv7.DD"));
+    fs::create_directory(base.File("1Cv7.DD"));
+
+    CliResult r = Cli({"restore", folder});
+    EXPECT_EQ(r.exitCode, 1);
+    const auto lines = Lines(r.out);
+    EXPECT_TRUE(HasLine(lines, "!!! \tВосстановление прервано: ")) << r.out;
+    EXPECT_TRUE(HasLine(lines, "!!! \tВосстановлены: ")) << r.out;
+    EXPECT_TRUE(HasLine(lines, "!!! \tНе восстановлены: 1Cv7.DD")) << r.out;
+    EXPECT_EQ(Snapshot(base.Path()).at("1SJOURN.DBF").bytes, before.at("1SJOURN.DBF").bytes);
+
+    fs::remove(base.File("1Cv7.DD"));
+    r = Cli({"restore", folder});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const auto after = Snapshot(base.Path());
+    ASSERT_EQ(after.size(), before.size());  // no temporary file left behind
+    for (const auto& [name, state] : before) EXPECT_EQ(after.at(name).bytes, state.bytes) << name;
+}
+
 TEST_F(Restore, RefusesABackupThatDoesNotMatchAndLeavesTheBaseAsItIs) {
     const std::string folder = BackupAndPurge();
     const std::string manifest = ReadFile(folder + "/manifest.txt");
