@@ -179,6 +179,7 @@ TEST_F(Backup, AFullOrReadOnlyDiskLeavesNoHalfBackup) {
     {
         // Room at the check, none a moment later: the write itself fails.
         TmpfsMount tight(root.File("copies"), "size=4m");
+        ASSERT_TRUE(tight.Mounted());  // the filler must never fill a real disk
         const std::string filler = root.File("copies") + "/filler";
         bool filled = false;
         try {
@@ -199,6 +200,7 @@ TEST_F(Backup, AFullOrReadOnlyDiskLeavesNoHalfBackup) {
     }
     {
         TmpfsMount readOnly(root.File("copies"), "size=4m", MS_RDONLY);
+        ASSERT_TRUE(readOnly.Mounted());
         try {
             backup::MakeBackup(Request());
             ADD_FAILURE() << "no error";
