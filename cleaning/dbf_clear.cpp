@@ -6,10 +6,14 @@
 #include <exception>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "cleaning/backup_step.h"
 #include "cleaning/cutoff_date.h"
 #include "cleaning/elapsed.h"
+#include "cleaning/preview.h"
 #include "cleaning/statements.h"
 #include "cleaning/status_line.h"
 #include "connection/connection.h"
@@ -24,8 +28,20 @@ using cleaning::Phase;
 using cleaning::RunResult;
 using cleaning::StatementKind;
 using cleaning::StatementResult;
+using cleaning::Verb;
 
 const std::string kTab = "\t";
+
+std::string UpperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string TrimmedSpaces(const std::string& s) {
+    const size_t b = s.find_first_not_of(' ');
+    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
 
 class ActiveFlag {
   public:
@@ -41,7 +57,9 @@ class ActiveFlag {
 
 class CleaningRun {
   public:
-    explicit CleaningRun(Session& s) : s_(s), ui_(s.ui()) {}
+    explicit CleaningRun(Session& s) : s_(s), ui_(s.ui()), preview_(s.DryRun) {
+        result_.preview = preview_;
+    }
 
     RunResult Run() {
         RunSteps();
@@ -57,13 +75,15 @@ class CleaningRun {
             Completion();
             return;
         }
+        if (!Backup()) return;
         if (Stop(Phase::Documents) || !Documents()) return;
         if (Stop(Phase::DocumentsDone)) return;
         DocumentsDone();
         if (Stop(Phase::KeptKinds)) return;
         KeptKinds();
-        bool registers = false;
-        Step([&] { registers = ui_.ClearRegistryTicked(); });
+        // A backup has read the check box already and covers the registers only if it was ticked.
+        bool registers = registers_.value_or(false);
+        if (!registers_) Step([&] { registers = ui_.ClearRegistryTicked(); });
         registers_ = registers;
         if (Stop(Phase::Registers)) return;
         if (registers && !Registers()) return;
@@ -99,10 +119,20 @@ class CleaningRun {
                s_.RecordsAffected > 0 ? "" : mark);
     }
 
-    // Builds and sends one statement and records it. A statement that cannot be built (a table
-    // name unfit for SQL) is not sent; a failed one counts 0 records, never the previous one's.
-    void Send(Phase phase, StatementKind kind, const std::string& table,
-              const std::function<std::string()>& build) {
+    using Builder = std::function<std::string(Verb)>;
+
+    // Builds and sends one statement and records it: the DELETE, or in a preview its count. A
+    // statement that cannot be built (a table name unfit for SQL) is not sent; a failed one
+    // counts 0 records, never the previous one's.
+    void Send(Phase phase, StatementKind kind, const std::string& table, const Builder& build) {
+        if (!backedUp_.empty() && !backedUp_.count(UpperAscii(table))) {
+            // Ticks changed during the copy: what the backup does not hold is not purged.
+            Withhold(phase, kind, table,
+                     "таблицы нет в резервной копии: отметки изменились во "
+                     "время копирования",
+                     build);
+            return;
+        }
         error_.clear();
         s_.RecordsAffected = 0;
         StatementResult entry;
@@ -110,11 +140,14 @@ class CleaningRun {
         entry.kind = kind;
         entry.table = table;
         try {
-            entry.sql = build();
+            entry.sql = build(preview_ ? Verb::Count : Verb::Delete);
             s_.Sql = entry.sql;
             if (!s_.Conn) throw DbError(kObjectClosedText);
             entry.sent = true;
-            s_.Conn->Execute(s_.Sql, s_.RecordsAffected);
+            if (preview_)
+                s_.RecordsAffected = cleaning::CountRows(*s_.Conn, s_.Sql);
+            else
+                s_.Conn->Execute(s_.Sql, s_.RecordsAffected);
         } catch (const DbError& e) {
             error_ = e.what();
             entry.sqlState = e.SqlState();
@@ -158,7 +191,81 @@ class CleaningRun {
         Progress("Чистка документов ");
         Step([&] { s_.StartTime = static_cast<float>(CurrentClock().SecondsSinceMidnight()); });
         Step([&] { documentLines_ = ui_.ListCount(CheckList::Documents); });
-        Status("Чистим:   " + kTab + "(удалено записей)", "");
+        if (preview_) Status(cleaning::kPreviewHeading, "");
+        Status("Чистим:   " + kTab + (preview_ ? "(будет удалено записей)" : "(удалено записей)"),
+               "");
+    }
+
+    // The folder of backups asked for: the batch run's, else the window's settings key.
+    std::string BackupRoot() {
+        std::string root = s_.BackupRoot;
+        if (root.empty()) {
+            Step([&] {
+                s_.Settings.CurrentSection = "Параметры";
+                root = TrimmedSpaces(s_.Settings.Value(cleaning::kBackupSettingsKey));
+            });
+        }
+        return root;
+    }
+
+    // Every table the run is about to send a statement to, read from the lists as the phases
+    // below read them; the journal always (every joined statement reads it, and it is cleaned).
+    std::vector<std::string> PlannedTables() {
+        std::vector<std::string> tables;
+        for (int i = 0; i < documentLines_; ++i) {
+            Step([&] {
+                if (Field(CheckList::Documents, i, 2, false).empty()) return;
+                const std::string H = Field(CheckList::Documents, i, 1, false);
+                if (!H.starts_with("DH") || ui_.ListSelected(CheckList::Documents, i)) return;
+                tables.push_back(H);
+                tables.push_back(cleaning::LinesTableOf(H));
+            });
+        }
+        bool registers = false;
+        Step([&] { registers = ui_.ClearRegistryTicked(); });
+        registers_ = registers;
+        if (registers)
+            for (const DDTable& t : s_.Tables)
+                if (t.Name.starts_with("RG") || t.Name.starts_with("RA")) tables.push_back(t.Name);
+        tables.push_back(cleaning::kJournalTable);
+        int n = 0;
+        Step([&] { n = ui_.ListCount(CheckList::SystemTables); });
+        for (int i = 0; i < n; ++i) {
+            Step([&] {
+                if (ui_.ListSelected(CheckList::SystemTables, i)) return;
+                const std::string S = Field(CheckList::SystemTables, i, 1, false);
+                if (cleaning::SystemTableStatement(S, s_.CutoffDate)) tables.push_back(S);
+            });
+        }
+        return tables;
+    }
+
+    // Before the first DELETE, when one is asked for. A backup that fails sends no statement.
+    bool Backup() {
+        if (preview_) return true;  // a preview writes nothing to the base
+        const std::string root = BackupRoot();
+        if (root.empty()) return true;
+        const std::vector<std::string> tables = PlannedTables();
+        std::string folder, failure;
+        try {
+            folder = cleaning::MakeRunBackup(ui_, s_.CatalogPath, tables, root);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        // The run's own bar again, after the copy's.
+        Step([] { ProgressRemove(0); });
+        Step([&] { ProgressCreate(100, ui_.PicProgress(0)); });
+        Progress("Чистка документов ");
+        if (!failure.empty()) {
+            result_.refusal = "Резервная копия не сделана, база не изменена: " + failure;
+            Status(result_.refusal, "!!! ");
+            Completion();
+            return false;
+        }
+        result_.backupFolder = folder;
+        for (const std::string& t : tables) backedUp_.insert(UpperAscii(t));
+        Status("Резервная копия: " + folder, "");
+        return true;
     }
 
     // Without a connection nothing can reach the base and every statement fails with the
@@ -186,14 +293,14 @@ class CleaningRun {
             if (Stop(Phase::Documents)) return false;
             Progress("Чистка шапки документа: " + H);
             Send(Phase::Documents, StatementKind::Header, H,
-                 [&] { return cleaning::HeaderStatement(H, s_.CutoffDate); });
+                 [&](Verb v) { return cleaning::HeaderStatement(H, s_.CutoffDate, v); });
             StatementStatus(H, "!");
 
             const std::string T = cleaning::LinesTableOf(H);
             if (Stop(Phase::Documents)) return false;
             Progress("Чистка строк документа: " + T);
             Send(Phase::Documents, StatementKind::Lines, T,
-                 [&] { return cleaning::LinesStatement(T, s_.CutoffDate); });
+                 [&](Verb v) { return cleaning::LinesStatement(T, s_.CutoffDate, v); });
             if (s_.RecordsAffected > 0) StatementStatus(T, "");
         }
         return true;
@@ -235,7 +342,7 @@ class CleaningRun {
             if (Stop(Phase::Registers)) return false;
             Progress("Чистка регистра итогов " + G);
             Send(Phase::Registers, StatementKind::Totals, G,
-                 [&] { return cleaning::TotalsStatement(G, s_.CutoffDate); });
+                 [&](Verb v) { return cleaning::TotalsStatement(G, s_.CutoffDate, v); });
             if (s_.RecordsAffected > 0) StatementStatus(G, "");
         }
         Status("", "");
@@ -250,7 +357,7 @@ class CleaningRun {
             if (Stop(Phase::Registers)) return false;
             Progress("Чистка регистра движений " + A);
             Send(Phase::Registers, StatementKind::Movements, A,
-                 [&] { return cleaning::MovementsStatement(A, kept_, s_.CutoffDate); });
+                 [&](Verb v) { return cleaning::MovementsStatement(A, kept_, s_.CutoffDate, v); });
             StatementStatus(A, "!!! ");
         }
         Status("", "");
@@ -268,12 +375,12 @@ class CleaningRun {
                 unfinished += (unfinished.empty() ? "" : ", ") + st.table;
         if (unfinished.empty()) {
             Send(Phase::Journal, StatementKind::Journal, cleaning::kJournalTable,
-                 [&] { return cleaning::JournalStatement(kept_, s_.CutoffDate); });
+                 [&](Verb v) { return cleaning::JournalStatement(kept_, s_.CutoffDate, v); });
         } else {
             Withhold(
                 Phase::Journal, StatementKind::Journal, cleaning::kJournalTable,
                 "Журнал сохранён: не очищены таблицы документов или регистров (" + unfinished + ")",
-                [&] { return cleaning::JournalStatement(kept_, s_.CutoffDate); });
+                [&](Verb v) { return cleaning::JournalStatement(kept_, s_.CutoffDate, v); });
         }
         StatementStatus(cleaning::kJournalTable, "!!! ");
         return true;
@@ -281,13 +388,13 @@ class CleaningRun {
 
     // Records a statement that is not sent, with the reason as its failure.
     void Withhold(Phase phase, StatementKind kind, const std::string& table,
-                  const std::string& reason, const std::function<std::string()>& build) {
+                  const std::string& reason, const Builder& build) {
         s_.RecordsAffected = 0;
         StatementResult entry;
         entry.phase = phase;
         entry.kind = kind;
         entry.table = table;
-        Step([&] { entry.sql = build(); });
+        Step([&] { entry.sql = build(preview_ ? Verb::Count : Verb::Delete); });
         entry.error = reason;
         error_ = reason;
         Step([&] { result_.statements.push_back(std::move(entry)); });
@@ -309,21 +416,22 @@ class CleaningRun {
             if (!wanted) continue;
             if (Stop(Phase::SystemTables)) return false;
             Progress("Системные таблицы...");
-            const auto statement = cleaning::SystemTableStatement(S, s_.CutoffDate);
-            if (!statement) continue;
-            Send(Phase::SystemTables, StatementKind::SystemTable, S, [&] { return *statement; });
+            if (!cleaning::SystemTableStatement(S, s_.CutoffDate)) continue;
+            Send(Phase::SystemTables, StatementKind::SystemTable, S,
+                 [&](Verb v) { return *cleaning::SystemTableStatement(S, s_.CutoffDate, v); });
             StatementStatus(S, "!!! ");
         }
         return true;
     }
 
     void Completion() {
-        Progress("Очистка закончена!", true);
+        const std::string done = preview_ ? cleaning::kPreviewDone : "Очистка закончена!";
+        Progress(done, true);
         error_.clear();
         std::string line;
         Step([&] {
             const auto now = static_cast<float>(CurrentClock().SecondsSinceMidnight());
-            line = "Очистка закончена! Времени затрачено: " +
+            line = done + " Времени затрачено: " +
                    FormatDuration(cleaning::ElapsedSeconds(s_.StartTime, now));
         });
         if (error_.empty()) Status(line, "");
@@ -332,10 +440,12 @@ class CleaningRun {
     Session& s_;
     Controls& ui_;
     RunResult result_;
-    std::string error_;              // the run's current error
-    std::string kept_;               // KeptClause
-    int documentLines_ = 0;          // the document list's length when the run started
-    std::optional<bool> registers_;  // the check box, once read
+    std::string error_;               // the run's current error
+    std::string kept_;                // KeptClause
+    int documentLines_ = 0;           // the document list's length when the run started
+    std::optional<bool> registers_;   // the check box, once read
+    const bool preview_;              // counts instead of deleting
+    std::set<std::string> backedUp_;  // upper-case names of the tables in the run's backup
 };
 
 }  // namespace

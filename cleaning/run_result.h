@@ -55,6 +55,12 @@ struct RunResult {
     // Why the run sent nothing at all (an unusable date), shown as a status line; empty otherwise.
     std::string refusal;
     std::vector<StatementResult> statements;
+    // A preview: each statement was its SELECT COUNT(*) twin, rows what the DELETE would mark,
+    // and nothing was written to the base.
+    bool preview = false;
+    // The folder of the backup made before the first DELETE; empty when none was asked for. A
+    // backup that failed is the run's refusal.
+    std::string backupFolder;
     // A batch run asked to stop; skipped holds the phases that did not run, in run order.
     bool stopped = false;
     std::vector<Phase> skipped;

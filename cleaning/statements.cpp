@@ -10,14 +10,19 @@ const std::string& Name(const std::string& table) {
     return CheckedTableName(table);
 }
 
+// What the statement does to X; the FROM and WHERE after it are the same for both verbs.
+std::string Head(const std::string& X, Verb v) {
+    return v == Verb::Delete ? "DELETE `" + X + "`.* " : "SELECT COUNT(*) ";
+}
+
 // "... FROM `1SJOURN.DBF` `1SJOURN`, `X.dbf` `X` WHERE `1SJOURN`.IDDOC " joined with X.
-std::string JoinedWithJournal(const std::string& X) {
-    return "DELETE `" + X + "`.* FROM `1SJOURN.DBF` `1SJOURN`, `" + X + ".dbf` `" + X +
+std::string JoinedWithJournal(const std::string& X, Verb v) {
+    return Head(X, v) + "FROM `1SJOURN.DBF` `1SJOURN`, `" + X + ".dbf` `" + X +
            "` WHERE `1SJOURN`.IDDOC ";
 }
 
-std::string OwnTable(const std::string& S) {
-    return "DELETE `" + S + "`.* FROM `" + S + ".dbf` `" + S + "` WHERE ";
+std::string OwnTable(const std::string& S, Verb v) {
+    return Head(S, v) + "FROM `" + S + ".dbf` `" + S + "` WHERE ";
 }
 
 std::string DateEscape(const std::string& D) {
@@ -26,13 +31,13 @@ std::string DateEscape(const std::string& D) {
 
 }  // namespace
 
-std::string HeaderStatement(const std::string& H, const std::string& D) {
-    return JoinedWithJournal(Name(H)) + "=`" + H + "`.IDDOC AND ((`1SJOURN`.DATE<" + DateEscape(D) +
-           "))";
+std::string HeaderStatement(const std::string& H, const std::string& D, Verb v) {
+    return JoinedWithJournal(Name(H), v) + "=`" + H + "`.IDDOC AND ((`1SJOURN`.DATE<" +
+           DateEscape(D) + "))";
 }
 
-std::string LinesStatement(const std::string& T, const std::string& D) {
-    return JoinedWithJournal(Name(T)) + "= `" + T + "`.IDDOC AND ((`1SJOURN`.DATE<" +
+std::string LinesStatement(const std::string& T, const std::string& D, Verb v) {
+    return JoinedWithJournal(Name(T), v) + "= `" + T + "`.IDDOC AND ((`1SJOURN`.DATE<" +
            DateEscape(D) + "))";
 }
 
@@ -44,25 +49,28 @@ std::string KeptTerm(const std::string& kind) {
     return " `1sjourn`.IDDOCDEF<>'" + QuoteDoubled(kind) + "' AND ";
 }
 
-std::string TotalsStatement(const std::string& G, const std::string& D) {
-    return OwnTable(Name(G)) + "`" + G + "`.PERIOD<" + DateEscape(D);
+std::string TotalsStatement(const std::string& G, const std::string& D, Verb v) {
+    return OwnTable(Name(G), v) + "`" + G + "`.PERIOD<" + DateEscape(D);
 }
 
-std::string MovementsStatement(const std::string& A, const std::string& K, const std::string& D) {
-    return JoinedWithJournal(Name(A)) + "=`" + A + "`.IDDOC AND " + K + "((`1SJOURN`.DATE<" +
+std::string MovementsStatement(const std::string& A, const std::string& K, const std::string& D,
+                               Verb v) {
+    return JoinedWithJournal(Name(A), v) + "=`" + A + "`.IDDOC AND " + K + "((`1SJOURN`.DATE<" +
            DateEscape(D) + "))";
 }
 
-std::string JournalStatement(const std::string& K, const std::string& D) {
+std::string JournalStatement(const std::string& K, const std::string& D, Verb v) {
     const std::string J = kJournalTable;
-    return OwnTable(J) + K + " `" + J + "`.DATE<" + DateEscape(D);
+    return OwnTable(J, v) + K + " `" + J + "`.DATE<" + DateEscape(D);
 }
 
-std::optional<std::string> SystemTableStatement(const std::string& S, const std::string& D) {
-    if (S == "1sentry" || S == "1soper") return OwnTable(S) + "`" + S + "`.DATE<" + DateEscape(D);
+std::optional<std::string> SystemTableStatement(const std::string& S, const std::string& D,
+                                                Verb v) {
+    if (S == "1sentry" || S == "1soper")
+        return OwnTable(S, v) + "`" + S + "`.DATE<" + DateEscape(D);
     if (S == "1sconst")
-        return OwnTable(S) + "objid <> '     0   ' AND `" + S + "`.DATE<" + DateEscape(D);
-    if (S == "1scrdoc") return OwnTable(S) + "`" + S + "`.childdate<" + DateEscape(D);
+        return OwnTable(S, v) + "objid <> '     0   ' AND `" + S + "`.DATE<" + DateEscape(D);
+    if (S == "1scrdoc") return OwnTable(S, v) + "`" + S + "`.childdate<" + DateEscape(D);
     return std::nullopt;
 }
 

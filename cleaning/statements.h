@@ -12,10 +12,14 @@
 
 namespace cleaning {
 
+// Every builder makes the DELETE of the run, or its preview: a SELECT COUNT(*) with the same FROM
+// and WHERE, which counts the rows that DELETE would mark.
+enum class Verb { Delete, Count };
+
 // The header table H of a document kind, joined with the journal ("IDDOC =`", no space).
-std::string HeaderStatement(const std::string& H, const std::string& D);
+std::string HeaderStatement(const std::string& H, const std::string& D, Verb v = Verb::Delete);
 // Its lines table T ("IDDOC = `", one space).
-std::string LinesStatement(const std::string& T, const std::string& D);
+std::string LinesStatement(const std::string& T, const std::string& D, Verb v = Verb::Delete);
 // "DT" + H from its third character on: DH12 gives DT12, DH gives DT.
 std::string LinesTableOf(const std::string& H);
 
@@ -23,15 +27,17 @@ std::string LinesTableOf(const std::string& H);
 std::string KeptTerm(const std::string& kind);
 
 // Register totals G by their PERIOD; register movements A through the journal, K the kept clause.
-std::string TotalsStatement(const std::string& G, const std::string& D);
-std::string MovementsStatement(const std::string& A, const std::string& K, const std::string& D);
+std::string TotalsStatement(const std::string& G, const std::string& D, Verb v = Verb::Delete);
+std::string MovementsStatement(const std::string& A, const std::string& K, const std::string& D,
+                               Verb v = Verb::Delete);
 
 // The journal 1sjourn itself, sparing the kept kinds (K).
 inline constexpr char kJournalTable[] = "1sjourn";
-std::string JournalStatement(const std::string& K, const std::string& D);
+std::string JournalStatement(const std::string& K, const std::string& D, Verb v = Verb::Delete);
 
 // The statement of one of the four system tables (exact, case-sensitive names: 1sentry, 1soper,
 // 1sconst, 1scrdoc), or nothing for any other name.
-std::optional<std::string> SystemTableStatement(const std::string& S, const std::string& D);
+std::optional<std::string> SystemTableStatement(const std::string& S, const std::string& D,
+                                                Verb v = Verb::Delete);
 
 }  // namespace cleaning

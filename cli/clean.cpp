@@ -84,6 +84,8 @@ int RunClean(const CliOptions& options, std::ostream& out, std::ostream& err) {
     ui.clearRegistry = options.registers;
 
     Session& session = run.session();
+    session.BackupRoot = options.backupRoot;
+    session.DryRun = options.dryRun;
     ui.echoJournal = true;
     cleaning::RunResult result;
     bool interrupted = false;

@@ -50,6 +50,8 @@ int Run(const std::vector<std::string>& args) {
                 return RunAnalyze(options, std::cout, std::cerr);
             case CliOptions::Command::Clean:
                 return RunClean(options, std::cout, std::cerr);
+            case CliOptions::Command::Restore:
+                return RunRestore(options, std::cout, std::cerr);
             case CliOptions::Command::None:
                 break;
         }

@@ -53,6 +53,8 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
         o.command = CliOptions::Command::Analyze;
     else if (command == "clean")
         o.command = CliOptions::Command::Clean;
+    else if (command == "restore")
+        o.command = CliOptions::Command::Restore;
     else
         throw UsageError("неизвестная команда: " + command);
     const bool clean = o.command == CliOptions::Command::Clean;
@@ -63,6 +65,11 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             o.showAll = true;
         } else if (clean && a == "--registers") {
             o.registers = true;
+        } else if (clean && a == "--dry-run") {
+            o.dryRun = true;
+        } else if (clean && TakeValue(args, i, "--backup", value)) {
+            if (value.empty()) throw UsageError("пустое имя папки резервных копий");
+            o.backupRoot = value;
         } else if (clean && TakeValue(args, i, "--keep", value)) {
             o.keep.push_back(value);
         } else if (clean && TakeValue(args, i, "--keep-system", value)) {
@@ -70,6 +77,9 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
                 throw UsageError("неизвестная системная таблица: " + value +
                                  " (допустимы 1sentry, 1soper, 1sconst, 1scrdoc)");
             o.keepSystem.push_back(value);
+        } else if (o.command == CliOptions::Command::Restore && o.restoreFrom.empty() &&
+                   !a.starts_with("-")) {
+            o.restoreFrom = a;
         } else if (TakeValue(args, i, "--settings", value)) {
             if (value.empty()) throw UsageError("пустое имя файла настроек");
             o.settingsFile = value;
@@ -77,5 +87,10 @@ CliOptions ParseOptions(const std::vector<std::string>& args) {
             throw UsageError("неизвестный параметр команды " + command + ": " + a);
         }
     }
+    if (o.dryRun && !o.backupRoot.empty())
+        throw UsageError(
+            "просмотр (--dry-run) ничего не меняет: резервная копия (--backup) ему не нужна");
+    if (o.command == CliOptions::Command::Restore && o.restoreFrom.empty())
+        throw UsageError("команде restore нужна папка резервной копии");
     return o;
 }

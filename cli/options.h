@@ -10,13 +10,16 @@ class UsageError : public std::runtime_error {
 };
 
 struct CliOptions {
-    enum class Command { None, Help, Analyze, Clean };
+    enum class Command { None, Help, Analyze, Clean, Restore };
     Command command = Command::None;
     std::string settingsFile;  // empty: the application directory's settings file
     bool showAll = false;
     std::vector<std::string> keep;        // document tables, clean only
     std::vector<std::string> keepSystem;  // system tables, clean only
     bool registers = false;               // clean only
+    std::string backupRoot;               // clean only: --backup DIR
+    bool dryRun = false;                  // clean only: --dry-run
+    std::string restoreFrom;              // restore: a backup folder or a folder of backups
 };
 
 CliOptions ParseOptions(const std::vector<std::string>& args);

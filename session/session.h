@@ -89,6 +89,12 @@ class Session {
     // and the run's result then names the phases that did not run.
     std::function<bool()> StopRequested;
 
+    // The cleaning run's two safeguards. BackupRoot: the folder of backups, in which the run
+    // makes one before its first DELETE; empty means the settings key "Резервная копия" of
+    // "Параметры" when present. DryRun: a preview that counts instead of deleting.
+    std::string BackupRoot;
+    bool DryRun = false;
+
   private:
     Controls& ui_;
 };

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "util/sql_names.h"
 #include "cleaning/cutoff_date.h"
 #include "cleaning/status_line.h"
+#include "util/sql_names.h"
 
 namespace {
 
@@ -69,6 +69,28 @@ TEST(Statements, TextsAsTheDriverTakesThem) {
          "1sjourn          \t (0)\tОперация не допускается, если объект закрыт."},
     };
     for (const auto& c : cases) EXPECT_EQ(c.build(), c.expected) << c.what;
+}
+
+// The preview counts what the DELETE would mark: the same text after the verb, for every builder.
+TEST(Statements, EachCountHasTheFromAndWhereOfItsDelete) {
+    const std::vector<std::pair<std::string, std::function<std::string(Verb)>>> builders = {
+        {"DH12", [](Verb v) { return HeaderStatement("DH12", D, v); }},
+        {"DT12", [](Verb v) { return LinesStatement("DT12", D, v); }},
+        {"RG405", [](Verb v) { return TotalsStatement("RG405", D, v); }},
+        {"RA405", [](Verb v) { return MovementsStatement("RA405", K2, D, v); }},
+        {"1sjourn", [](Verb v) { return JournalStatement(K2, D, v); }},
+        {"1sentry", [](Verb v) { return *SystemTableStatement("1sentry", D, v); }},
+        {"1soper", [](Verb v) { return *SystemTableStatement("1soper", D, v); }},
+        {"1sconst", [](Verb v) { return *SystemTableStatement("1sconst", D, v); }},
+        {"1scrdoc", [](Verb v) { return *SystemTableStatement("1scrdoc", D, v); }},
+    };
+    for (const auto& [table, build] : builders) {
+        const std::string verb = "DELETE `" + table + "`.* ";
+        const std::string del = build(Verb::Delete);
+        ASSERT_TRUE(del.starts_with(verb)) << del;
+        EXPECT_EQ(build(Verb::Count), "SELECT COUNT(*) " + del.substr(verb.size())) << table;
+    }
+    EXPECT_THROW(HeaderStatement("DH1`x", D, Verb::Count), SqlNameError);
 }
 
 TEST(Statements, OnlyTheFourSystemTablesHaveAStatement) {

@@ -1,0 +1,28 @@
+#pragma once
+// One pass over a file: read, hash, and (when given a target) write, so each byte is read once.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "backup/file_ops.h"
+
+namespace backup {
+
+// Bytes done so far of the whole job, and the file at hand.
+using CopyProgress = std::function<void(const std::string& file, uint64_t done, uint64_t total)>;
+
+struct CopyJob {
+    uint64_t done = 0, total = 0;
+    CopyProgress progress;
+    // Off: each target is closed without waiting for the disk, and the caller flushes them all
+    // at the end, so the disk writes one file while the next is copied.
+    bool flushEach = true;
+};
+
+// Copies source to target (flushed to disk when it returns, unless the job says otherwise) or,
+// without a target, only reads it; returns the SHA-256 of what was read. A source that grows or
+// shrinks while it is read raises BackupError.
+std::string CopyHashed(SourceFile& source, TargetFile* target, const std::string& name,
+                       CopyJob& job);
+
+}  // namespace backup

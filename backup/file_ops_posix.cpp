@@ -1,0 +1,202 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "backup/file_ops.h"
+
+namespace backup {
+
+namespace {
+
+// The reasons a user can act on get words of their own; the rest keep the system's text.
+std::string Reason(int err) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT:
+            return "нет места на диске";
+        case EROFS:
+            return "файловая система только для чтения";
+        case EACCES:
+        case EPERM:
+            return "нет доступа";
+        case ENOENT:
+            return "нет такого файла или папки";
+        case ENOTDIR:
+            return "часть пути - не папка";
+        default:
+            return std::strerror(err);
+    }
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int err = errno) {
+    throw BackupError(what + " " + path + ": " + Reason(err));
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+struct SourceFile::Handle {
+    explicit Handle(int f) : fd(f) {}
+    Fd fd;
+};
+
+SourceFile::SourceFile(const std::string& path, bool hold) : path_(path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("не удалось открыть", path);
+    h_ = std::make_unique<Handle>(fd);
+    // The driver takes this same lock on a table before it writes to it.
+    while (hold && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) throw BackupError("таблица занята другой программой: " + path);
+        Fail("не удалось заблокировать", path);
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+SourceFile::~SourceFile() = default;
+
+uint64_t SourceFile::Size() const {
+    struct stat st {};
+    if (::fstat(h_->fd.get(), &st) != 0) Fail("не удалось прочитать размер", path_);
+    return static_cast<uint64_t>(st.st_size);
+}
+
+size_t SourceFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
+    size_t done = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (done < size) {
+        const ssize_t n =
+            ::pread(h_->fd.get(), out + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("ошибка чтения", path_);
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+struct TargetFile::Handle {
+    explicit Handle(int f) : fd(f) {}
+    Fd fd;
+};
+
+TargetFile::TargetFile(const std::string& path) : path_(path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) Fail("не удалось создать", path);
+    h_ = std::make_unique<Handle>(fd);
+}
+
+TargetFile::~TargetFile() = default;
+
+void TargetFile::Write(const void* buffer, size_t size) {
+    const auto* p = static_cast<const char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::write(h_->fd.get(), p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("ошибка записи", path_);
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        written_ += static_cast<uint64_t>(n);
+    }
+}
+
+void TargetFile::CopyFrom(const SourceFile& source, uint64_t offset, uint64_t size) {
+    const int in = source.Native().fd.get();
+    const uint64_t start = written_;
+    bool kernel = true;
+    while (size > 0) {
+        if (kernel) {
+            auto from = static_cast<off_t>(offset);
+            const ssize_t n = ::copy_file_range(in, &from, h_->fd.get(), nullptr, size, 0);
+            if (n > 0) {
+                offset += static_cast<uint64_t>(n);
+                size -= static_cast<uint64_t>(n);
+                written_ += static_cast<uint64_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) Fail("файл стал короче во время чтения:", source.Path(), EIO);
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                Fail("ошибка записи", path_);
+            kernel = false;  // a filesystem that cannot: through a buffer
+        }
+        char buffer[1 << 16];
+        const size_t want = size < sizeof buffer ? static_cast<size_t>(size) : sizeof buffer;
+        const size_t n = source.ReadAt(offset, buffer, want);
+        if (n == 0) Fail("файл стал короче во время чтения:", source.Path(), EIO);
+        Write(buffer, n);
+        offset += n;
+        size -= n;
+    }
+    // Starts writing this part out now, so the disk works while the next part is copied and the
+    // flush at the end waits for little more than the tail.
+    ::sync_file_range(h_->fd.get(), static_cast<off_t>(start), static_cast<off_t>(written_ - start),
+                      SYNC_FILE_RANGE_WRITE);
+}
+
+void TargetFile::Finish() {
+    // The data and the size; the file's times do not matter for a copy.
+    if (::fdatasync(h_->fd.get()) != 0) Fail("не удалось записать на диск", path_);
+    if (::close(h_->fd.release()) != 0) Fail("ошибка закрытия", path_);
+}
+
+std::string Reason(const std::error_code& ec) {
+    return Reason(ec.value());
+}
+
+void TargetFile::Close() {
+    if (::close(h_->fd.release()) != 0) Fail("ошибка закрытия", path_);
+}
+
+void FlushFile(const std::string& path) {
+    // Any descriptor of the file flushes its data, not only the one that wrote them.
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0) Fail("не удалось открыть", path);
+    if (::fdatasync(fd.get()) != 0) Fail("не удалось записать на диск", path);
+}
+
+void SyncDirectory(const std::string& dir) {
+    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) Fail("не удалось открыть папку", dir);
+    if (::fsync(fd.get()) != 0) Fail("не удалось записать на диск папку", dir);
+}
+
+uint64_t FreeSpace(const std::string& dir) {
+    struct statvfs st {};
+    if (::statvfs(dir.c_str(), &st) != 0) Fail("не удалось узнать свободное место в", dir);
+    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+void RenameOver(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) Fail("не удалось заменить", to);
+}
+
+}  // namespace backup

@@ -1,0 +1,173 @@
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "backup/backup.h"
+#include "backup/paths.h"
+#include "backup/table_files.h"
+
+namespace backup {
+
+namespace {
+
+// Room for the manifest and the folder entries beside the copies.
+constexpr uint64_t kSlackBytes = 1 << 20;
+
+std::tm LocalTime(std::time_t t) {
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &t);
+#else
+    localtime_r(&t, &tm);
+#endif
+    return tm;
+}
+
+std::string Stamp(std::time_t t, const char* format) {
+    const std::tm tm = LocalTime(t);
+    char text[32];
+    std::strftime(text, sizeof text, format, &tm);
+    return text;
+}
+
+std::string Megabytes(uint64_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " МБ";
+}
+
+// The root, made when missing; a root that is a file, or cannot be made, is refused.
+void PrepareRoot(const std::string& root) {
+    if (root.empty()) throw BackupError("не задана папка для резервных копий");
+    std::error_code ec;
+    const auto status = std::filesystem::status(FsPath(root), ec);
+    if (std::filesystem::exists(status)) {
+        if (!std::filesystem::is_directory(status))
+            throw BackupError("папка для резервных копий " + root + " - это не папка");
+        return;
+    }
+    std::filesystem::create_directories(FsPath(root), ec);
+    if (ec)
+        throw BackupError("не удалось создать папку для резервных копий " + root + ": " +
+                          Reason(ec));
+}
+
+// A new folder under root: the name, or the name with -2, -3, ... when two runs share a second.
+std::string CreateFolder(const std::string& root, const std::string& name) {
+    for (int n = 1; n < 100; ++n) {
+        const std::string candidate = Join(root, n == 1 ? name : name + "-" + std::to_string(n));
+        std::error_code ec;
+        if (std::filesystem::create_directory(FsPath(candidate), ec)) return candidate;
+        if (ec) throw BackupError("не удалось создать папку " + candidate + ": " + Reason(ec));
+    }
+    throw BackupError("в " + root + " слишком много резервных копий с именем " + name);
+}
+
+struct Source {
+    std::string name;  // as on disk
+    bool table;        // a .DBF: held with the driver's lock
+    uint64_t size;
+};
+
+// Whoever made the folder removes it again when the backup fails.
+class PartialFolder {
+  public:
+    explicit PartialFolder(std::string path) : path_(std::move(path)) {}
+    ~PartialFolder() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(FsPath(path_), ec);
+    }
+    PartialFolder(const PartialFolder&) = delete;
+    PartialFolder& operator=(const PartialFolder&) = delete;
+    void Keep() { path_.clear(); }
+
+  private:
+    std::string path_;
+};
+
+}  // namespace
+
+std::string BaseFolderName(const std::string& baseDir) {
+    std::filesystem::path p = FsPath(baseDir).lexically_normal();
+    if (p.filename().empty()) p = p.parent_path();
+    return Utf8(p.filename());
+}
+
+std::string BackupFolderName(const std::string& baseDir, std::time_t when) {
+    return BaseFolderName(baseDir) + "-" + Stamp(when, "%Y%m%d-%H%M%S");
+}
+
+BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress) {
+    const std::string& base = request.baseDir;
+    const std::time_t now = request.now ? request.now : std::time(nullptr);
+
+    std::vector<Source> sources;
+    uint64_t total = 0;
+    auto add = [&](const std::string& name, bool table) {
+        std::error_code ec;
+        const uint64_t size = std::filesystem::file_size(FsPath(Join(base, name)), ec);
+        if (ec) throw BackupError("не удалось прочитать " + Join(base, name) + ": " + Reason(ec));
+        sources.push_back({name, table, size});
+        total += size;
+    };
+    for (const TableFiles& t : FindTableFiles(base, request.tables)) {
+        if (t.dbf.empty()) continue;  // no such table: its statement fails on its own
+        add(t.dbf, true);
+        for (const std::string& f : t.more) add(f, false);
+    }
+    const std::string dd = FindFileNoCase(base, kDictionaryFile);
+    if (dd.empty()) throw BackupError("в папке базы " + base + " нет файла " + kDictionaryFile);
+    add(dd, false);
+
+    // A table that someone writes to now is refused before anything is written.
+    for (const Source& s : sources)
+        if (s.table) SourceFile(Join(base, s.name), true);
+
+    PrepareRoot(request.root);
+    const uint64_t free = FreeSpace(request.root);
+    if (free < total + kSlackBytes)
+        throw BackupError("недостаточно места для резервной копии в " + request.root + ": нужно " +
+                          Megabytes(total + kSlackBytes) + ", свободно " + Megabytes(free));
+
+    BackupDone done;
+    done.folder = CreateFolder(request.root, BackupFolderName(base, now));
+    PartialFolder partial(done.folder);
+    done.manifest.base = base;
+    done.manifest.created = Stamp(now, "%Y-%m-%d %H:%M:%S");
+
+    CopyJob job;
+    job.total = total;
+    job.progress = progress;
+    job.flushEach = false;
+    // The table's file stays held while its index and memo files are copied after it: the
+    // driver writes those only under that lock.
+    std::unique_ptr<SourceFile> held;
+    for (const Source& s : sources) {
+        if (s.table) held.reset();
+        auto source = std::make_unique<SourceFile>(Join(base, s.name), s.table);
+        TargetFile target(Join(done.folder, s.name));
+        ManifestEntry e;
+        e.file = s.name;
+        e.size = source->Size();
+        e.sha256 = CopyHashed(*source, &target, s.name, job);
+        done.manifest.files.push_back(std::move(e));
+        if (s.table) held = std::move(source);
+    }
+    held.reset();
+    for (const ManifestEntry& e : done.manifest.files) FlushFile(Join(done.folder, e.file));
+
+    const std::string temp = Join(done.folder, kManifestTempName);
+    {
+        TargetFile manifest(temp);
+        const std::string text = ManifestText(done.manifest);
+        manifest.Write(text.data(), text.size());
+        manifest.Finish();
+    }
+    RenameOver(temp, Join(done.folder, kManifestName));
+    SyncDirectory(done.folder);
+    SyncDirectory(request.root);
+    partial.Keep();
+    done.bytes = job.done;
+    return done;
+}
+
+}  // namespace backup

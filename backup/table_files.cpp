@@ -1,0 +1,73 @@
+#include "backup/table_files.h"
+
+#include <array>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "backup/file_ops.h"
+#include "backup/paths.h"
+
+namespace backup {
+
+namespace {
+
+constexpr std::array<const char*, 5> kCompanions = {".CDX", ".MDX", ".NTX", ".DBT", ".FPT"};
+
+char Upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperAscii(std::string s) {
+    for (char& c : s) c = Upper(c);
+    return s;
+}
+
+std::vector<std::string> FileNames(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(FsPath(dir), ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) names.push_back(Utf8(it->path().filename()));
+    if (ec) throw BackupError("не удалось прочитать папку базы " + dir + ": " + Reason(ec));
+    return names;
+}
+
+}  // namespace
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    return UpperAscii(a) == UpperAscii(b);
+}
+
+bool IsTableFileName(const std::string& name) {
+    return name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".DBF";
+}
+
+std::vector<TableFiles> FindTableFiles(const std::string& baseDir,
+                                       const std::vector<std::string>& tables) {
+    const std::vector<std::string> names = FileNames(baseDir);
+    std::vector<TableFiles> result;
+    std::set<std::string> seen;
+    for (const std::string& table : tables) {
+        const std::string stem = UpperAscii(table);
+        if (!seen.insert(stem).second) continue;
+        TableFiles t;
+        t.table = table;
+        for (const std::string& name : names) {
+            const std::string upper = UpperAscii(name);
+            if (upper == stem + ".DBF") t.dbf = name;
+            for (const char* ext : kCompanions)
+                if (upper == stem + ext) t.more.push_back(name);
+        }
+        result.push_back(std::move(t));
+    }
+    return result;
+}
+
+std::string FindFileNoCase(const std::string& dir, const std::string& name) {
+    for (const std::string& n : FileNames(dir))
+        if (EqualsNoCase(n, name)) return n;
+    return {};
+}
+
+}  // namespace backup

@@ -1,0 +1,28 @@
+#pragma once
+// Which files of a base folder make up a table: the .DBF and the files of the same stem beside
+// it (.CDX, .MDX, .NTX, .DBT, .FPT), names matched without regard to case.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace backup {
+
+inline constexpr char kDictionaryFile[] = "1Cv7.DD";
+
+struct TableFiles {
+    std::string table;              // as the statements name it
+    std::string dbf;                // the table file's name as on disk; empty when there is none
+    std::vector<std::string> more;  // its index and memo files, names as on disk
+};
+
+bool EqualsNoCase(const std::string& a, const std::string& b);
+bool IsTableFileName(const std::string& name);  // ends in .DBF, any case
+
+// The files of each table, in the order given; a table named twice is listed once. Raises
+// BackupError when the folder cannot be listed.
+std::vector<TableFiles> FindTableFiles(const std::string& baseDir,
+                                       const std::vector<std::string>& tables);
+// The name on disk of a file of the folder that matches name without regard to case, or empty.
+std::string FindFileNoCase(const std::string& dir, const std::string& name);
+
+}  // namespace backup

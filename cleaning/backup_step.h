@@ -1,0 +1,18 @@
+#pragma once
+// The backup a purge makes of the tables it is about to change, before its first DELETE, with
+// the copy shown on progress bar 0.
+#include <string>
+#include <vector>
+
+class Controls;
+
+namespace cleaning {
+
+// The settings key (section "Параметры") naming the folder of backups for the window's runs.
+inline constexpr char kBackupSettingsKey[] = "Резервная копия";
+
+// Makes the backup and returns its folder; raises backup::BackupError with the reason.
+std::string MakeRunBackup(Controls& ui, const std::string& baseDir,
+                          const std::vector<std::string>& tables, const std::string& root);
+
+}  // namespace cleaning

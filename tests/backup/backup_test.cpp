@@ -1,0 +1,323 @@
+// Backup and restore on the files of a generated base: what goes into a backup, what refuses
+// one, and how a restore checks before it writes and says how far it got.
+#include "backup/backup.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "backup/sha256.h"
+#include "odbc-dbf/dbf/table.h"
+#include "tests/cleaning/sample_base.h"
+#include "tests/support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every file of a folder: name -> bytes.
+std::map<std::string, std::string> Files(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().filename().string()] = Read(e.path().string());
+    return files;
+}
+
+// A small filesystem of its own, for a disk that is full or read-only; only root may mount one.
+class TmpfsMount {
+  public:
+    TmpfsMount(const std::string& dir, const std::string& options, unsigned long flags = 0) {
+        mounted_ =
+            geteuid() == 0 && ::mount("tmpfs", dir.c_str(), "tmpfs", flags, options.c_str()) == 0;
+        if (mounted_) dir_ = dir;
+    }
+    ~TmpfsMount() {
+        if (mounted_) ::umount(dir_.c_str());
+    }
+    bool Mounted() const { return mounted_; }
+
+  private:
+    bool mounted_ = false;
+    std::string dir_;
+};
+
+class Backup : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testbase::Write(base.Path());
+        // Index and memo files beside two tables, in the cases other programs leave them.
+        Write(base.File("DH10.cdx"), "index of DH10");
+        Write(base.File("dh10.FPT"), "memo of DH10");
+        Write(base.File("DH11.CDX"), "index of DH11, not in the run");
+    }
+    backup::BackupRequest Request(std::vector<std::string> tables = {"DH10", "DT10", "1sjourn"}) {
+        return {base.Path() + "/", std::move(tables), root.File("copies"), 0};
+    }
+    TempDir base{"kelvarnost-base"};
+    TempDir root{"kelvarnost-backups"};
+};
+
+TEST(Sha256, KnownDigests) {
+    for (const auto& [text, digest] : std::vector<std::pair<std::string, std::string>>{
+             {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+             {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}}) {
+        backup::Sha256 h;
+        h.Update(text.data(), text.size());
+        EXPECT_EQ(h.HexDigest(), digest) << text;
+    }
+}
+
+TEST(Manifest, RefusesWhatIsNotWrittenByABackup) {
+    const backup::Manifest m{
+        "/data/buh/", "2025-03-01 14:03:27", {{"DH10.DBF", 12, std::string(64, 'a')}}};
+    const std::string good = backup::ManifestText(m);
+    EXPECT_EQ(backup::ParseManifest(good), m);
+    const std::string hash(64, 'a');
+    for (const std::string& bad : {
+             good.substr(0, good.size() - 6),                              // cut short
+             std::string(good).replace(good.find("\t12\t"), 4, "\t1x\t"),  // size not a number
+             std::string(good).replace(good.find(hash), 1, "A"),           // not lower-case hex
+             std::string(good).replace(good.find("DH10.DBF"), 8, "../x.DBF"),
+             std::string(good).replace(good.find("end\t1"), 5, "end\t2"),
+         })
+        EXPECT_THROW(backup::ParseManifest(bad), backup::BackupError) << bad;
+}
+
+TEST_F(Backup, CopiesTheTablesOfTheRunWithTheirCompanionsAndTheDictionary) {
+    const auto done = backup::MakeBackup(Request({"DH10", "DT10", "1sjourn", "DT12"}));
+
+    EXPECT_EQ(fs::path(done.folder).parent_path(), fs::path(root.File("copies")));
+    const std::string name = fs::path(done.folder).filename().string();
+    EXPECT_TRUE(name.starts_with(fs::path(base.Path()).filename().string() + "-")) << name;
+    EXPECT_EQ(name.size(), fs::path(base.Path()).filename().string().size() + 16) << name;
+
+    auto copied = Files(done.folder);
+    const std::string manifestText = copied.at("manifest.txt");
+    copied.erase("manifest.txt");
+    std::map<std::string, std::string> expected;
+    for (const char* f : {"DH10.DBF", "DH10.cdx", "dh10.FPT", "DT10.DBF", "1SJOURN.DBF", "1Cv7.DD"})
+        expected[f] = Read(base.File(f));
+    EXPECT_EQ(copied, expected);  // DT12 has no file, DH11's index is not in the run
+
+    const backup::Manifest m = backup::ParseManifest(manifestText);
+    EXPECT_TRUE(backup::SameFolder(m.base, base.Path()));
+    ASSERT_EQ(m.files.size(), expected.size());
+    for (const auto& e : m.files) {
+        backup::Sha256 h;
+        h.Update(expected.at(e.file).data(), expected.at(e.file).size());
+        EXPECT_EQ(e.size, expected.at(e.file).size()) << e.file;
+        EXPECT_EQ(e.sha256, h.HexDigest()) << e.file;
+    }
+}
+
+TEST_F(Backup, RefusedBeforeAnyCopy) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* says;
+    };
+    std::unique_ptr<dbf::Table> inUse;
+    const std::vector<Case> cases = {
+        {"a table in use",
+         [&] {
+             inUse = std::make_unique<dbf::Table>(base.File("DT10.DBF"), "DT10",
+                                                  dbf::Table::Access::Write);
+         },
+         "таблица занята"},
+        {"a backup folder that is a file", [&] { Write(root.File("copies"), "x"); }, "не папка"},
+        {"no dictionary", [&] { fs::remove(base.File("1Cv7.DD")); }, "1Cv7.DD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root.File("copies"));
+        testbase::Write(base.Path());
+        c.arrange();
+        try {
+            backup::MakeBackup(Request());
+            ADD_FAILURE() << "no error";
+        } catch (const backup::BackupError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        inUse.reset();
+        // Nothing half-made is left behind.
+        if (fs::is_directory(root.File("copies"))) {
+            EXPECT_TRUE(fs::is_empty(root.File("copies")));
+        }
+    }
+}
+
+TEST_F(Backup, AFullOrReadOnlyDiskLeavesNoHalfBackup) {
+    fs::create_directory(root.File("copies"));
+    {
+        TmpfsMount small(root.File("copies"), "size=16k");
+        if (!small.Mounted()) GTEST_SKIP() << "needs root to mount a small filesystem";
+        try {
+            backup::MakeBackup(Request());
+            ADD_FAILURE() << "no error";
+        } catch (const backup::BackupError& e) {
+            EXPECT_NE(std::string(e.what()).find("недостаточно места"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_TRUE(fs::is_empty(root.File("copies")));
+    }
+    {
+        // Room at the check, none a moment later: the write itself fails.
+        TmpfsMount tight(root.File("copies"), "size=4m");
+        ASSERT_TRUE(tight.Mounted());  // the filler must never fill a real disk
+        const std::string filler = root.File("copies") + "/filler";
+        bool filled = false;
+        try {
+            backup::MakeBackup(Request(), [&](const std::string&, uint64_t, uint64_t) {
+                if (filled) return;
+                filled = true;
+                std::ofstream out(filler, std::ios::binary);
+                const std::string block(1 << 16, 'x');
+                while (out.write(block.data(), block.size())) {
+                }
+            });
+            ADD_FAILURE() << "no error";
+        } catch (const backup::BackupError& e) {
+            EXPECT_NE(std::string(e.what()).find("нет места"), std::string::npos) << e.what();
+        }
+        fs::remove(filler);
+        EXPECT_TRUE(fs::is_empty(root.File("copies")));
+    }
+    {
+        TmpfsMount readOnly(root.File("copies"), "size=4m", MS_RDONLY);
+        ASSERT_TRUE(readOnly.Mounted());
+        try {
+            backup::MakeBackup(Request());
+            ADD_FAILURE() << "no error";
+        } catch (const backup::BackupError& e) {
+            EXPECT_NE(std::string(e.what()).find("только для чтения"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST_F(Backup, TheNewestFinishedBackupOfTheBaseIsFound) {
+    const std::string copies = root.File("copies");
+    const auto older = backup::MakeBackup(Request({"DH10"}));
+    auto request = Request({"DH10"});
+    request.now = std::time(nullptr) + 3600;
+    const auto newer = backup::MakeBackup(request);
+    const auto sameSecond = backup::MakeBackup(request);
+    EXPECT_EQ(sameSecond.folder, newer.folder + "-2");
+    EXPECT_EQ(backup::FindBackup(copies, base.Path()), sameSecond.folder);
+    EXPECT_EQ(backup::FindBackup(older.folder, base.Path()), older.folder);
+
+    // One that did not finish, newer still, is passed over, and refused when named.
+    fs::rename(fs::path(sameSecond.folder) / "manifest.txt",
+               fs::path(sameSecond.folder) / "manifest.txt.tmp");
+    EXPECT_EQ(backup::FindBackup(copies, base.Path()), newer.folder);
+    EXPECT_THROW(backup::FindBackup(sameSecond.folder, base.Path()), backup::BackupError);
+    // Backups of another base do not count.
+    EXPECT_THROW(backup::FindBackup(copies, root.File("other")), backup::BackupError);
+}
+
+TEST_F(Backup, VerifyFindsEveryChangeToTheBackup) {
+    const auto done = backup::MakeBackup(Request());
+    const std::string dbf = done.folder + "/DT10.DBF";
+    const std::string original = Read(dbf);
+    const std::string manifest = Read(done.folder + "/manifest.txt");
+    const std::vector<std::pair<const char*, std::function<void()>>> faults = {
+        {"a changed byte", [&] { Write(dbf, std::string(original).replace(40, 1, "#")); }},
+        {"a file cut short", [&] { Write(dbf, original.substr(1)); }},
+        {"a missing file", [&] { fs::remove(dbf); }},
+        {"a changed byte of the manifest",
+         [&] {
+             std::string m = manifest;
+             m[m.find("\tDT10.DBF") - 1] ^= 1;
+             Write(done.folder + "/manifest.txt", m);
+         }},
+    };
+    EXPECT_NO_THROW(backup::VerifyBackup(done.folder));
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        fault();
+        EXPECT_THROW(backup::VerifyBackup(done.folder), backup::BackupError);
+        Write(dbf, original);
+        Write(done.folder + "/manifest.txt", manifest);
+    }
+}
+
+TEST_F(Backup, RestorePutsTheBaseBackByteForByte) {
+    const auto before = Files(base.Path());
+    const auto done = backup::MakeBackup(Request());
+    Write(base.File("DT10.DBF"), "purged");
+    fs::remove(base.File("dh10.FPT"));
+    Write(base.File("1SJOURN.DBF"), "");
+
+    const auto outcome =
+        backup::RestoreBackup(done.folder, backup::VerifyBackup(done.folder), base.Path());
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.restored.size(), done.manifest.files.size());
+    EXPECT_EQ(Files(base.Path()), before);
+}
+
+TEST_F(Backup, RestoreRefusesAnotherBaseOrATableInUseWithoutWriting) {
+    const auto done = backup::MakeBackup(Request());
+    const auto m = backup::VerifyBackup(done.folder);
+    Write(base.File("DT10.DBF"), "purged");
+    const auto before = Files(base.Path());
+
+    TempDir other{"kelvarnost-other"};
+    testbase::Write(other.Path());
+    const auto otherBefore = Files(other.Path());
+    auto outcome = backup::RestoreBackup(done.folder, m, other.Path());
+    EXPECT_NE(outcome.error.find("сделана с базы"), std::string::npos) << outcome.error;
+    EXPECT_TRUE(outcome.restored.empty());
+    EXPECT_EQ(Files(other.Path()), otherBefore);
+
+    dbf::Table inUse(base.File("1SJOURN.DBF"), "1SJOURN", dbf::Table::Access::Write);
+    outcome = backup::RestoreBackup(done.folder, m, base.Path());
+    EXPECT_NE(outcome.error.find("таблица занята"), std::string::npos) << outcome.error;
+    EXPECT_TRUE(outcome.restored.empty());
+    EXPECT_EQ(outcome.notRestored.size(), m.files.size());
+    EXPECT_EQ(Files(base.Path()), before);
+}
+
+TEST_F(Backup, ARestoreStoppedMidwaySaysHowFarItGotAndARerunFinishes) {
+    const auto before = Files(base.Path());
+    const auto done = backup::MakeBackup(Request());
+    const auto m = backup::VerifyBackup(done.folder);
+    for (const auto& e : m.files) Write(base.File(e.file), "purged " + e.file);
+
+    // The second file of the backup changes after the check, while the first is being written.
+    const std::string second = done.folder + "/" + m.files[1].file;
+    const std::string secondBytes = Read(second);
+    auto outcome = backup::RestoreBackup(done.folder, m, base.Path(),
+                                         [&](const std::string& file, uint64_t, uint64_t) {
+                                             if (file == m.files[0].file) Write(second, "bad");
+                                         });
+    ASSERT_NE(outcome.error, "");
+    EXPECT_EQ(outcome.restored, std::vector<std::string>{m.files[0].file});
+    EXPECT_EQ(outcome.notRestored.size(), m.files.size() - 1);
+    EXPECT_EQ(Read(base.File(m.files[0].file)), before.at(m.files[0].file));
+    EXPECT_EQ(Read(base.File(m.files[1].file)), "purged " + m.files[1].file);
+    // No temporary file is left in the base.
+    EXPECT_EQ(Files(base.Path()).size(), before.size());
+
+    Write(second, secondBytes);
+    outcome = backup::RestoreBackup(done.folder, backup::VerifyBackup(done.folder), base.Path());
+    EXPECT_EQ(outcome.error, "");
+    EXPECT_EQ(Files(base.Path()), before);
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// kelvarnost-cli restore: a backup put back over a purged base, and the backups it refuses
+// without touching the base.
+#include <filesystem>
+
+#include "backup/backup.h"
+#include "tests/backup/cli_fixture.h"
+#include "tests/cleaning/sample_base.h"
+
+namespace fs = std::filesystem;
+using namespace backuptest;
+
+namespace {
+
+class Restore : public CliBase {
+  protected:
+    // A backup of the tables the purge of the registers touches, then that purge.
+    std::string BackupAndPurge() {
+        std::vector<std::string> tables;
+        for (const std::string& file : testbase::Files())
+            tables.push_back(file.substr(0, file.size() - 4));  // without .DBF
+        const auto done = backup::MakeBackup({base.Path() + "/", tables, copies.Path(), 0});
+        const CliResult purge = Cli({"clean", "--registers"});
+        EXPECT_EQ(purge.exitCode, 0) << purge.err;
+        return done.folder;
+    }
+};
+
+TEST_F(Restore, PutsThePurgedBaseBackByteForByte) {
+    const auto before = Snapshot(base.Path());
+    const std::string folder = BackupAndPurge();
+    ASSERT_NE(Snapshot(base.Path()).at("1SJOURN.DBF").bytes, before.at("1SJOURN.DBF").bytes);
+
+    // Named by the folder of backups: the newest of this base.
+    const CliResult r = Cli({"restore", copies.Path()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(HasLine(Lines(r.out), "\tВосстановление базы ")) << r.out;
+    EXPECT_NE(r.out.find(folder), std::string::npos) << r.out;
+    const auto after = Snapshot(base.Path());
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [name, state] : before) EXPECT_EQ(after.at(name).bytes, state.bytes) << name;
+}
+
+TEST_F(Restore, StoppedMidwayItSaysWhatCameBackAndARerunFinishes) {
+    const auto before = Snapshot(base.Path());
+    const std::string folder = BackupAndPurge();
+    // The dictionary, the last file of a backup, cannot be put back over a folder of its name.
+    fs::remove(base.File("1Cv7.DD"));
+    fs::create_directory(base.File("1Cv7.DD"));
+
+    CliResult r = Cli({"restore", folder});
+    EXPECT_EQ(r.exitCode, 1);
+    const auto lines = Lines(r.out);
+    EXPECT_TRUE(HasLine(lines, "!!! \tВосстановление прервано: ")) << r.out;
+    EXPECT_TRUE(HasLine(lines, "!!! \tВосстановлены: ")) << r.out;
+    EXPECT_TRUE(HasLine(lines, "!!! \tНе восстановлены: 1Cv7.DD")) << r.out;
+    EXPECT_EQ(Snapshot(base.Path()).at("1SJOURN.DBF").bytes, before.at("1SJOURN.DBF").bytes);
+
+    fs::remove(base.File("1Cv7.DD"));
+    r = Cli({"restore", folder});
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const auto after = Snapshot(base.Path());
+    ASSERT_EQ(after.size(), before.size());  // no temporary file left behind
+    for (const auto& [name, state] : before) EXPECT_EQ(after.at(name).bytes, state.bytes) << name;
+}
+
+TEST_F(Restore, RefusesABackupThatDoesNotMatchAndLeavesTheBaseAsItIs) {
+    const std::string folder = BackupAndPurge();
+    const std::string manifest = ReadFile(folder + "/manifest.txt");
+    const std::string journal = ReadFile(folder + "/1SJOURN.DBF");
+    TempDir otherBase{"kelvarnost-other"};
+    testbase::Write(otherBase.Path());
+
+    struct Case {
+        const char* name;
+        std::function<std::string()> arrange;  // returns the DIR to give
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"a file instead of a folder", [&] { return folder + "/1SJOURN.DBF"; },
+         "не папка резервной копии"},
+        {"a changed byte in a file",
+         [&] {
+             WriteFile(folder + "/1SJOURN.DBF", std::string(journal).replace(100, 1, "~"));
+             return folder;
+         },
+         "SHA-256 не совпадает"},
+        {"a missing file",
+         [&] {
+             fs::remove(folder + "/1SJOURN.DBF");
+             return folder;
+         },
+         "нет файла 1SJOURN.DBF"},
+        {"a changed byte in the manifest",
+         [&] {
+             std::string m = manifest;
+             m[m.find("\t1SJOURN.DBF") - 3] ^= 1;
+             WriteFile(folder + "/manifest.txt", m);
+             return folder;
+         },
+         "1SJOURN.DBF"},
+        {"a backup of another base",
+         [&] {
+             std::string m = manifest;
+             const size_t at = m.find("base\t") + 5;
+             m.replace(at, m.find('\n', at) - at, otherBase.Path() + "/");
+             WriteFile(folder + "/manifest.txt", m);
+             return folder;
+         },
+         "сделана с базы"},
+        {"a folder without backups of this base", [&] { return otherBase.Path(); },
+         "нет законченных резервных копий"},
+    };
+    const auto purged = Snapshot(base.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = c.arrange();
+        const CliResult r = Cli({"restore", dir});
+        EXPECT_EQ(r.exitCode, 1);
+        const auto lines = Lines(r.out);
+        EXPECT_TRUE(HasLine(lines, "!!! \tВосстановление не выполнено, база не изменена: "))
+            << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(Snapshot(base.Path()), purged);
+        WriteFile(folder + "/manifest.txt", manifest);
+        WriteFile(folder + "/1SJOURN.DBF", journal);
+    }
+}
+
+}  // namespace

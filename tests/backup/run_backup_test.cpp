@@ -1,0 +1,138 @@
+// The backup step of the window's run: asked for by the settings key, shown on the progress
+// bar, and holding every table the run then purges, even when ticks change during the copy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "backup/backup.h"
+#include "platform/app_dir.h"
+#include "platform/textfile.h"
+#include "report/prs.h"
+#include "session/plain_controls.h"
+#include "session/session.h"
+#include "tests/cleaning/sample_base.h"
+#include "tests/support/dbf_marks.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/temp_odbc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kDsn[] = "KelvarnostRunBackup";
+
+// A progress host that keeps each bar's range and every text it was given.
+class RecordingHost : public ProgressHost {
+  public:
+    struct Bar : ProgressBar {
+        RecordingHost& host;
+        int32_t min = 0, max = 0, value = 0;
+        std::string text;
+        explicit Bar(RecordingHost& h) : host(h) {}
+        void SetMin(int32_t v) override { min = v; }
+        void SetMax(int32_t v) override {
+            max = v;
+            host.ranges.push_back(v);
+        }
+        void SetValue(int32_t v) override { value = v; }
+        int32_t Min() const override { return min; }
+        int32_t Max() const override { return max; }
+        int32_t Value() const override { return value; }
+        void SetText(const std::string& t) override {
+            text = t;
+            host.texts.push_back(t);
+        }
+        std::string Text() const override { return text; }
+        void SetShowText(bool) override {}
+        void SetBackColor(uint32_t) override {}
+        void SetBarColor(uint32_t) override {}
+        void UseHostFont() override {}
+        double Percent() const override { return 100.0 * (value - min) / (max - min); }
+        void Draw() override {}
+    };
+    std::vector<std::string> texts;
+    std::vector<int32_t> ranges;
+    int16_t Index() const override { return 0; }
+    void SetVisible(bool v) override { visible = v; }
+    bool Visible() const override { return visible; }
+    std::unique_ptr<ProgressBar> CreateBar() override { return std::make_unique<Bar>(*this); }
+    bool visible = false;
+};
+
+class RunBackup : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testbase::Write(base.Path());
+        SetApplicationDirectory(app.Path());
+        ui.progressHost = &host;
+    }
+    void TearDown() override {
+        ProgressFreeAll();
+        SetApplicationDirectory("");
+    }
+    void Start(const std::vector<std::string>& extra) {
+        std::vector<std::string> lines = {"[Параметры]", "DSN=" + std::string(kDsn),
+                                          "Дата=" + std::string(testbase::kCutoff)};
+        lines.insert(lines.end(), extra.begin(), extra.end());
+        WriteTextLinesAtomic(app.File("Kelvarnost.ini"), lines);
+        session.Startup();
+        session.StartWork();
+        ASSERT_TRUE(ui.alerts.empty());
+    }
+    std::string Line(const std::string& prefix) {
+        for (const auto& l : ui.journal)
+            if (l.starts_with(prefix)) return l;
+        return "";
+    }
+
+    TempDir app{"kelvarnost-app"}, base{"kelvarnost-base"}, copies{"kelvarnost-copies"};
+    TempOdbc odbc{base.Path(), kDsn};
+    RecordingHost host;
+    PlainControls ui;
+    Session session{ui};
+};
+
+TEST_F(RunBackup, TheSettingsKeyMakesTheBackupAndTheBarShowsTheCopy) {
+    Start({"Резервная копия= " + copies.Path() + " "});
+    ui.clearRegistry = true;
+    const auto result = session.DbfClear();
+    EXPECT_FALSE(result.Failed());
+    ASSERT_FALSE(result.backupFolder.empty());
+    EXPECT_EQ(fs::path(result.backupFolder).parent_path(), fs::path(copies.Path()));
+    EXPECT_EQ(Line("\tРезервная копия: "), "\tРезервная копия: " + result.backupFolder);
+    EXPECT_NO_THROW(backup::VerifyBackup(result.backupFolder));
+
+    // The copy on a bar of its own, then the run's bar of 100 again.
+    ASSERT_GE(host.ranges.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(host.ranges.end() - 3, host.ranges.end()),
+              (std::vector<int32_t>{100, 1000, 100}));
+    EXPECT_TRUE(std::any_of(host.texts.begin(), host.texts.end(), [](const std::string& t) {
+        return t.starts_with("Резервная копия: 1SJOURN.DBF ");
+    }));
+    EXPECT_EQ(host.texts.back(), "Очистка закончена!");
+}
+
+TEST_F(RunBackup, WhatTheBackupDoesNotHoldIsNotPurged) {
+    Start({"Резервная копия=" + copies.Path()});
+    for (auto& l : ui.documents)
+        if (l.text.starts_with("DH10")) l.selected = true;  // kept when the backup is made
+    // The user changes the ticks while the copy runs.
+    ui.onYield = [&] {
+        if (!host.ranges.empty() && host.ranges.back() == 1000)
+            for (auto& l : ui.documents) l.selected = false;
+    };
+    const auto result = session.DbfClear();
+
+    EXPECT_TRUE(DeletedRecordNumbers(base.File("DH10.DBF")).empty());
+    EXPECT_TRUE(DeletedRecordNumbers(base.File("DT10.DBF")).empty());
+    const auto* header = result.Find("DH10");
+    ASSERT_NE(header, nullptr);
+    EXPECT_FALSE(header->sent);
+    EXPECT_NE(header->error.find("нет в резервной копии"), std::string::npos) << header->error;
+    EXPECT_TRUE(result.Failed());
+    // What was held is purged as asked.
+    EXPECT_FALSE(DeletedRecordNumbers(base.File("DH11.DBF")).empty());
+}
+
+}  // namespace
