@@ -104,6 +104,14 @@ int Table::FieldIndex(std::string_view name) const {
 }
 
 void Table::Scan(const std::function<bool(uint32_t, const char*)>& visit) const {
+    ScanChunks([&](uint32_t first, uint32_t n, const char* rec) {
+        for (uint32_t i = 0; i < n; ++i, rec += recordLength_)
+            if (*rec != '*' && !visit(first + i, rec)) return false;
+        return true;
+    });
+}
+
+void Table::ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit) const {
     if (recordCount_ == 0) return;
     const uint32_t perChunk =
         std::min(recordCount_, std::max<uint32_t>(1, kBufferBytes / recordLength_));
@@ -114,11 +122,7 @@ void Table::Scan(const std::function<bool(uint32_t, const char*)>& visit) const 
         const size_t bytes = static_cast<size_t>(n) * recordLength_;
         if (file_.ReadAt(RecordOffset(first), buffer.get(), bytes) != bytes)
             throw Error("HY000", "table " + name_ + " became shorter while it was read");
-        const char* rec = buffer.get();
-        for (uint32_t i = 0; i < n; ++i, rec += recordLength_) {
-            if (*rec == '*') continue;
-            if (!visit(first + i, rec)) return;
-        }
+        if (!visit(first, n, buffer.get())) return;
     }
 }
 

@@ -40,6 +40,9 @@ class Table {
     // Calls visit(recno, record) for every record not marked deleted, in file order, until visit
     // returns false. The record pointer is valid during the call only.
     void Scan(const std::function<bool(uint32_t, const char*)>& visit) const;
+    // The same in chunks: visit(first, n, records) sees records first.. first + n - 1 back to back,
+    // deleted ones included, until it returns false.
+    void ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit) const;
     // One record, deletion flag included, into `out` (RecordLength() bytes).
     void Read(uint32_t recno, std::string& out) const;
 

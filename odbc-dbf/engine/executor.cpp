@@ -20,19 +20,18 @@ bool Passes(const std::vector<const BoundExpr*>& terms, const char* const* recor
     return true;
 }
 
-bool PassesFilters(const PlannedTable& t, int index, const char* record) {
-    const char* records[2] = {nullptr, nullptr};
-    records[index] = record;
-    return Passes(t.filters, records);
-}
-
-// Scans one table with its filters.
-void ScanFiltered(const Plan& plan, int index,
-                  const std::function<bool(uint32_t, const char*)>& visit) {
+// Scans one table with its filters; visit(recno, record) returns false to stop.
+template <class Visit>
+void ScanFiltered(const Plan& plan, int index, Visit&& visit) {
     const PlannedTable& t = plan.tables[index];
-    t.table->Scan([&](uint32_t recno, const char* rec) {
-        if (!PassesFilters(t, index, rec)) return true;
-        return visit(recno, rec);
+    const RecordFilter filter(t.filters, index);
+    const uint32_t length = t.table->RecordLength();
+    t.table->ScanChunks([&](uint32_t first, uint32_t n, const char* rec) {
+        for (uint32_t i = 0; i < n; ++i, rec += length) {
+            if (*rec == '*' || !filter.Passes(rec)) continue;
+            if (!visit(first + i, rec)) return false;
+        }
+        return true;
     });
 }
 
@@ -75,40 +74,50 @@ class PairReader {
     const char* recs_[2] = {nullptr, nullptr};
 };
 
+// Whether a later write by anyone must move the file's times. They come from a clock that ticks
+// every few milliseconds, so a write within the tick of the last one may leave them unchanged;
+// a file last changed longer ago than a tick is safe. File systems that keep whole seconds get
+// the same rule in seconds.
 bool IsSettled(const FileIdentity& file) {
-    constexpr int64_t kSettleNs = 2'000'000'000;
+    constexpr int64_t kSecondNs = 1'000'000'000;
+    const bool coarse = file.modifiedNs % kSecondNs == 0 && file.changedNs % kSecondNs == 0;
+    const int64_t settleNs = coarse ? 2 * kSecondNs : 100'000'000;
     const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     const int64_t changed = std::max(file.modifiedNs, file.changedNs);
-    return changed <= now - kSettleNs;
+    return changed <= now - settleNs;
 }
 
 struct Side {
     std::shared_ptr<KeySet> set;
     bool kept = false;  // in the cache: later statements reuse its index
-};
-
-Side SideKeys(const Plan& plan, int side, const BoundColumn& column, size_t stride,
-              KeyCache* cache) {
-    const PlannedTable& t = plan.tables[side];
-    const bool cacheable = cache && side != plan.target;
     std::string signature;
     FileIdentity identity;
-    if (cacheable) {
-        identity = t.table->Identity();  // before the scan: a change during it misses later
-        signature = KeySignature(t.table->Path(), column, stride, t.filters) + "|" +
-                    std::to_string(t.table->RecordCount());
-        if (auto hit = cache->Find(signature, identity)) return {hit, true};
-    }
+};
+
+// The side's keys when the cache holds them; otherwise what storing them later needs.
+Side CachedKeys(const Plan& plan, int side, const BoundColumn& column, size_t stride,
+                KeyCache* cache) {
+    Side s;
+    if (!cache || side == plan.target) return s;
+    const PlannedTable& t = plan.tables[side];
+    s.identity = t.table->Identity();  // before the scan: a change during it misses later
+    s.signature = KeySignature(t.table->Path(), column, stride, t.filters) + "|" +
+                  std::to_string(t.table->RecordCount());
+    if (auto hit = cache->Find(s.signature, s.identity)) s.set = hit, s.kept = true;
+    return s;
+}
+
+void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stride, KeyCache* cache,
+              Side& s) {
+    const PlannedTable& t = plan.tables[side];
     KeyColumn keys(column, stride);
     ScanFiltered(plan, side, [&](uint32_t r, const char* rec) { return keys.Add(r, rec), true; });
-    auto set = std::make_shared<KeySet>(std::move(keys));
-    // A file changed within the last seconds may change again without its times moving (they
-    // tick coarsely), so only settled files are kept.
-    const bool settled = cacheable && IsSettled(identity);
-    if (settled) cache->Store(signature, identity, set);
-    return {set, settled};
+    s.set = std::make_shared<KeySet>(std::move(keys));
+    // A file changed within the last tick may change again without its times moving.
+    s.kept = !s.signature.empty() && IsSettled(s.identity);
+    if (s.kept) cache->Store(t.table->Path(), s.signature, s.identity, s.set);
 }
 
 // Either marks the target's matching records in `directMarks`, or counts the pairs into
@@ -117,61 +126,82 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
                            int64_t* count) {
     const auto& [col0, col1] = *plan.joinKey;
     const size_t stride = KeyColumn::StrideFor(col0, col1);
-    const Side side0 = SideKeys(plan, 0, col0, stride, cache);
-    const Side side1 = SideKeys(plan, 1, col1, stride, cache);
-
-    // Build on the smaller side, unless one side's index is kept for the statements to come
-    // (the cleaning joins every document table with the same journal keys).
-    bool buildOn0 = side0.set->keys.Size() <= side1.set->keys.Size();
-    if (side0.kept != side1.kept) buildOn0 = side0.kept;
-    KeySet& buildSet = buildOn0 ? *side0.set : *side1.set;
+    Side sides[2] = {CachedKeys(plan, 0, col0, stride, cache),
+                     CachedKeys(plan, 1, col1, stride, cache)};
+    // With one side's index kept (the cleaning joins every document table with the same
+    // journal keys), the other side is probed as it is read, never held. Otherwise both are read
+    // and the smaller one is built on.
+    const bool streaming = sides[0].kept != sides[1].kept;
+    int buildSide = sides[0].kept ? 0 : 1;
+    if (!streaming) {
+        for (int i = 0; i < 2; ++i)
+            if (!sides[i].set) ScanKeys(plan, i, i == 0 ? col0 : col1, stride, cache, sides[i]);
+        buildSide = sides[0].set->keys.Size() <= sides[1].set->keys.Size() ? 0 : 1;
+        if (sides[0].kept != sides[1].kept) buildSide = sides[0].kept ? 0 : 1;
+    }
+    const bool buildOn0 = buildSide == 0;
+    const int probeSide = 1 - buildSide;
+    KeySet& buildSet = *sides[buildSide].set;
     const KeyColumn& build = buildSet.keys;
-    const KeyColumn& probe = buildOn0 ? side1.set->keys : side0.set->keys;
     const KeyIndex& index = buildSet.Index();
+
+    // Calls probe(recno, key) for every record of the probe side with a key.
+    const auto forEachProbe = [&](auto&& probe) {
+        if (streaming) {
+            KeyColumn one(probeSide == 0 ? col0 : col1, stride);
+            ScanFiltered(plan, probeSide, [&](uint32_t r, const char* rec) {
+                if (one.Set(rec)) probe(r, one.Key(0));
+                return true;
+            });
+        } else {
+            const KeyColumn& keys = sides[probeSide].set->keys;
+            for (size_t i = 0; i < keys.Size(); ++i) probe(keys.Recno(i), keys.Key(i));
+        }
+    };
+
     std::vector<Pair> pairs;
     if (directMarks) {
         // A DELETE with nothing left to test: mark each matching target record once. Entries
         // with equal keys share a chain, which is walked only the first time.
-        const bool targetIsBuild = (plan.target == 0) == buildOn0;
+        const bool targetIsBuild = plan.target == buildSide;
         std::vector<bool> walked(targetIsBuild ? build.Size() : 0, false);
-        for (size_t i = 0; i < probe.Size(); ++i) {
-            const uint32_t head = index.Head(probe.Key(i));
-            if (head == 0) continue;
+        forEachProbe([&](uint32_t recno, const uint64_t* key) {
+            const uint32_t head = index.Head(key);
+            if (head == 0) return;
             if (!targetIsBuild) {
-                (*directMarks)[probe.Recno(i)] = true;
+                (*directMarks)[recno] = true;
             } else if (!walked[head - 1]) {
                 walked[head - 1] = true;
                 for (uint32_t e = head; e != 0; e = index.Next(e))
                     (*directMarks)[build.Recno(e - 1)] = true;
             }
-        }
+        });
         return pairs;
     }
     if (count) {
         // COUNT(*) with nothing left to test: chain lengths, each counted once.
         std::vector<uint32_t> length(build.Size(), 0);
-        for (size_t i = 0; i < probe.Size(); ++i) {
-            const uint32_t head = index.Head(probe.Key(i));
-            if (head == 0) continue;
+        forEachProbe([&](uint32_t, const uint64_t* key) {
+            const uint32_t head = index.Head(key);
+            if (head == 0) return;
             if (length[head - 1] == 0)
                 for (uint32_t e = head; e != 0; e = index.Next(e)) ++length[head - 1];
             *count += length[head - 1];
-        }
+        });
         return pairs;
     }
-    for (size_t i = 0; i < probe.Size(); ++i) {
-        index.ForEachMatch(probe.Key(i), [&](size_t e) {
-            pairs.emplace_back(buildOn0 ? build.Recno(e) : probe.Recno(i),
-                               buildOn0 ? probe.Recno(i) : build.Recno(e));
-        });
-    }
-    std::sort(pairs.begin(), pairs.end());
+    forEachProbe([&](uint32_t recno, const uint64_t* key) {
+        for (uint32_t e = index.Head(key); e != 0; e = index.Next(e))
+            pairs.emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
+                               buildOn0 ? recno : build.Recno(e - 1));
+    });
+    if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
 
 // Without an equality between the tables: every filtered pair, in file order of both.
-void NestedLoop(const Plan& plan,
-                const std::function<bool(const Pair&, const char* const*)>& visit) {
+template <class Visit>
+void NestedLoop(const Plan& plan, Visit&& visit) {
     std::vector<uint32_t> recnos1;
     std::string records1;
     const uint32_t len1 = plan.tables[1].table->RecordLength();
@@ -190,23 +220,26 @@ void NestedLoop(const Plan& plan,
     });
 }
 
-StatementResult Finish(Plan& plan, std::vector<uint32_t>& marks) {
+StatementResult Finish(Plan& plan, std::vector<uint32_t>& marks, KeyCache* cache) {
     StatementResult result;
-    std::sort(marks.begin(), marks.end());
+    // Whatever happens below, keys kept of this file are stale from here on.
+    if (cache) cache->Forget(plan.tables[plan.target].table->Path());
+    // Marks usually come in record order already.
+    if (!std::is_sorted(marks.begin(), marks.end())) std::sort(marks.begin(), marks.end());
     marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
     plan.tables[plan.target].table->MarkDeleted(marks);
     result.rowsAffected = static_cast<int64_t>(marks.size());
     return result;
 }
 
-StatementResult RunSingle(Plan& plan) {
+StatementResult RunSingle(Plan& plan, KeyCache* cache) {
     StatementResult result;
     if (plan.kind == sql::Statement::Kind::Delete) {
         std::vector<uint32_t> marks;
         if (!plan.never)
             ScanFiltered(plan, 0,
                          [&](uint32_t r, const char*) { return marks.push_back(r), true; });
-        return Finish(plan, marks);
+        return Finish(plan, marks, cache);
     }
     result.isQuery = true;
     result.rows.columns = plan.columns;
@@ -272,7 +305,7 @@ StatementResult RunPair(Plan& plan, KeyCache* cache) {
             NestedLoop(plan, emit);
         }
     }
-    if (deleting) return Finish(plan, marks);
+    if (deleting) return Finish(plan, marks, cache);
     if (rows.CountsOnly() && limit != 0)
         result.rows.rows.push_back({Cell{false, std::to_string(count)}});
     return result;
@@ -320,7 +353,7 @@ Cell MakeCell(const Field& field, const char* record) {
 }
 
 StatementResult Run(Plan& plan, KeyCache* cache) {
-    return plan.tables.size() == 1 ? RunSingle(plan) : RunPair(plan, cache);
+    return plan.tables.size() == 1 ? RunSingle(plan, cache) : RunPair(plan, cache);
 }
 
 }  // namespace dbf::engine

@@ -2,9 +2,7 @@
 // The join keys of one side of a two-table statement, packed: one fixed-width key per record that
 // passed the side's filters, and its record number. Nothing else of the records is kept.
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
+#include <cstring>
 #include <vector>
 
 #include "odbc-dbf/engine/predicate.h"
@@ -13,41 +11,83 @@ namespace dbf::engine {
 
 class KeyColumn {
   public:
-    // Keys of `column` packed to `stride` bytes (texts padded with spaces, so that trailing
-    // spaces do not matter); `stride` is shared by both sides of the join.
-    KeyColumn(const BoundColumn& column, size_t stride) : column_(column), stride_(stride) {}
+    // Keys of `column` packed to `stride` bytes, a whole number of 8-byte words (texts padded
+    // with spaces, so that trailing spaces do not matter); `stride` is shared by both sides.
+    KeyColumn(const BoundColumn& column, size_t stride)
+        : column_(column), words_(stride / sizeof(uint64_t)) {}
     static size_t StrideFor(const BoundColumn& a, const BoundColumn& b);
 
     // Appends the record's key; false (nothing appended) when the key is NULL.
     bool Add(uint32_t recno, const char* record);
+    // Makes the record's key the only one, numbered 0; false when it is NULL.
+    bool Set(const char* record) {
+        keys_.clear();
+        recnos_.clear();
+        return Add(0, record);
+    }
     size_t Size() const { return recnos_.size(); }
-    std::string_view Key(size_t i) const { return {keys_.data() + i * stride_, stride_}; }
+    size_t Words() const { return words_; }
+    const uint64_t* Key(size_t i) const { return keys_.data() + i * words_; }
     uint32_t Recno(size_t i) const { return recnos_[i]; }
 
   private:
     BoundColumn column_;
-    size_t stride_;
-    std::string keys_;
+    size_t words_;
+    std::vector<uint64_t> keys_;
     std::vector<uint32_t> recnos_;
 };
 
-// An open-addressing index over the keys of one side; equal keys are chained.
+// An open-addressing index over the keys of one side; equal keys are chained. Each slot holds
+// its key beside the chain's head, so that a probe reads one place.
 class KeyIndex {
   public:
     explicit KeyIndex(const KeyColumn& build);
-    // Calls found(i) for every entry i of the build side whose key equals `key`.
-    void ForEachMatch(std::string_view key, const std::function<void(size_t)>& found) const;
-    bool Contains(std::string_view key) const;
-    // The chain of entries with `key`: Head() is entry + 1 of its first, 0 when none; Next()
-    // of entry + 1 gives the next one the same way.
-    uint32_t Head(std::string_view key) const { return slots_[Find(key)]; }
+    // The chain of entries with `key` (Words() words): Head() is entry + 1 of its first, 0 when
+    // none; Next() of entry + 1 gives the next one the same way.
+    uint32_t Head(const uint64_t* key) const { return static_cast<uint32_t>(Slot(key)[words_]); }
     uint32_t Next(uint32_t entry) const { return next_[entry - 1]; }
 
   private:
-    size_t Find(std::string_view key) const;  // slot index; slots_[slot] == 0 when absent
-    const KeyColumn& build_;
-    std::vector<uint32_t> slots_;  // entry + 1 of the chain's head, 0 empty
-    std::vector<uint32_t> next_;   // entry + 1 of the next equal key, 0 end
+    const uint64_t* Slot(const uint64_t* key) const {
+        switch (words_) {
+            case 1:
+                return Find<1>(key);
+            case 2:
+                return Find<2>(key);
+            default:
+                return Find<0>(key);
+        }
+    }
+    static uint64_t Hash(const uint64_t* key, size_t words) {
+        // Each word folded in and mixed down, since the slot comes from the low bits.
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (size_t i = 0; i < words; ++i) {
+            h = (h ^ key[i]) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 29);
+    }
+    // W: the key's words when known at compile time, 0 for any.
+    template <size_t W>
+    const uint64_t* Find(const uint64_t* key) const {
+        const size_t words = W ? W : words_;
+        const size_t step = words + 1;
+        size_t slot = Hash(key, words) & mask_;
+        for (;;) {
+            const uint64_t* s = slots_.data() + slot * step;
+            if (s[words] == 0) return s;
+            bool equal = true;
+            for (size_t i = 0; i < words; ++i) equal &= s[i] == key[i];
+            if (equal) return s;
+            slot = (slot + 1) & mask_;
+        }
+    }
+
+    size_t words_;
+    std::vector<uint64_t>
+        slots_;                   // per slot: the key's words, then entry + 1 of the head (0 empty)
+    std::vector<uint32_t> next_;  // entry + 1 of the next equal key, 0 end
     size_t mask_ = 0;
 };
 

@@ -66,13 +66,19 @@ std::shared_ptr<KeySet> KeyCache::Find(const std::string& signature,
     return nullptr;
 }
 
-void KeyCache::Store(const std::string& signature, const FileIdentity& file,
-                     std::shared_ptr<KeySet> keys) {
+void KeyCache::Forget(const std::string& path) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& e) { return e.path == path; }),
+                   entries_.end());
+}
+
+void KeyCache::Store(const std::string& path, const std::string& signature,
+                     const FileIdentity& file, std::shared_ptr<KeySet> keys) {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [&](const Entry& e) { return e.signature == signature; }),
                    entries_.end());
     if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
-    entries_.push_back({signature, file, std::move(keys)});
+    entries_.push_back({path, signature, file, std::move(keys)});
 }
 
 }  // namespace dbf::engine

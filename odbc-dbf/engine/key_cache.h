@@ -1,8 +1,9 @@
 #pragma once
 // Join keys of a table read once and kept by the Database for the statements that follow: the
 // cleaning joins every document table with the same filtered journal. An entry is used only
-// while the file is unchanged (same inode, size, modification and change times, record count),
-// and only files unchanged for a few seconds are kept at all.
+// while the file is unchanged (same inode, size, modification and change times, record count)
+// and this Database has not written it; only files whose times would move on the next write are
+// kept at all.
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +29,15 @@ struct KeySet {
 class KeyCache {
   public:
     std::shared_ptr<KeySet> Find(const std::string& signature, const FileIdentity& file) const;
-    void Store(const std::string& signature, const FileIdentity& file,
+    void Store(const std::string& path, const std::string& signature, const FileIdentity& file,
                std::shared_ptr<KeySet> keys);
     void Clear() { entries_.clear(); }
+    // Drops every entry of the file at `path`: this process is about to write it.
+    void Forget(const std::string& path);
 
   private:
     struct Entry {
+        std::string path;
         std::string signature;
         FileIdentity file;
         std::shared_ptr<KeySet> keys;

@@ -141,8 +141,7 @@ class Binder {
 
 void SplitAnd(const BoundExpr* e, std::vector<const BoundExpr*>& terms) {
     if (e->kind == BoundExpr::Kind::And) {
-        SplitAnd(e->children[0].get(), terms);
-        SplitAnd(e->children[1].get(), terms);
+        for (const auto& child : e->children) SplitAnd(child.get(), terms);
     } else {
         terms.push_back(e);
     }
