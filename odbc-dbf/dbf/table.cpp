@@ -1,11 +1,11 @@
-#include "odbc-dbf/dbf/table.h"
+#include "dbf/table.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbf {
 

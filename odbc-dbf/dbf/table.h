@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "odbc-dbf/dbf/file.h"
+#include "dbf/file.h"
 
 namespace dbf {
 

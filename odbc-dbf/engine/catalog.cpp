@@ -1,10 +1,10 @@
-#include "odbc-dbf/engine/catalog.h"
+#include "engine/catalog.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbf::engine {
 

@@ -1,9 +1,9 @@
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 
-#include "odbc-dbf/engine/catalog.h"
-#include "odbc-dbf/engine/executor.h"
-#include "odbc-dbf/engine/planner.h"
-#include "odbc-dbf/sql/parser.h"
+#include "engine/catalog.h"
+#include "engine/executor.h"
+#include "engine/planner.h"
+#include "sql/parser.h"
 
 namespace dbf {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbf {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "odbc-dbf/engine/predicate.h"
+#include "engine/predicate.h"
 
 namespace dbf::engine {
 

@@ -1,6 +1,6 @@
-#include "odbc-dbf/engine/planner.h"
+#include "engine/planner.h"
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbf::engine {
 

@@ -1,9 +1,9 @@
-#include "odbc-dbf/engine/predicate.h"
+#include "engine/predicate.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "odbc-dbf/dbf/value.h"
+#include "dbf/value.h"
 
 namespace dbf::engine {
 

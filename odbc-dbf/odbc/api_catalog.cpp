@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/result_set.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/result_set.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "odbc-dbf/odbc/connection_string.h"
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/connection_string.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 

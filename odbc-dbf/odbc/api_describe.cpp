@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/statement_columns.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/statement_columns.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 

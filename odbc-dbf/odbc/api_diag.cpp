@@ -6,8 +6,8 @@
 #include <mutex>
 #include <string>
 
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/handles.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
 
 using namespace dbfodbc;
 

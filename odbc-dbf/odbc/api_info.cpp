@@ -7,9 +7,9 @@
 #include <string>
 #include <variant>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 

@@ -1,4 +1,4 @@
-#include "odbc-dbf/odbc/convert.h"
+#include "odbc/convert.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/strings.h"
 
 namespace dbfodbc {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "odbc-dbf/engine/database.h"
-#include "odbc-dbf/odbc/diagnostics.h"
-#include "odbc-dbf/odbc/result_set.h"
+#include "engine/database.h"
+#include "odbc/diagnostics.h"
+#include "odbc/result_set.h"
 
 namespace dbfodbc {
 

@@ -1,4 +1,4 @@
-#include "odbc-dbf/odbc/result_set.h"
+#include "odbc/result_set.h"
 
 namespace dbfodbc {
 

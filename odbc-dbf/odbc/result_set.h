@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 
 namespace dbfodbc {
 

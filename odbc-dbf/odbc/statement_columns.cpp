@@ -1,9 +1,9 @@
-#include "odbc-dbf/odbc/statement_columns.h"
+#include "odbc/statement_columns.h"
 
 #include <cctype>
 #include <string>
 
-#include "odbc-dbf/odbc/guard.h"
+#include "odbc/guard.h"
 
 namespace dbfodbc {
 

@@ -1,4 +1,4 @@
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/strings.h"
 
 #include <iconv.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbfodbc {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "odbc-dbf/odbc/diagnostics.h"
+#include "odbc/diagnostics.h"
 
 namespace dbfodbc {
 

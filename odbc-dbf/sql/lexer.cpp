@@ -1,6 +1,6 @@
-#include "odbc-dbf/sql/lexer.h"
+#include "sql/lexer.h"
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbf::sql {
 

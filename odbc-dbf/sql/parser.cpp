@@ -1,11 +1,11 @@
-#include "odbc-dbf/sql/parser.h"
+#include "sql/parser.h"
 
 #include <charconv>
 #include <cstdlib>
 
-#include "odbc-dbf/dbf/error.h"
-#include "odbc-dbf/dbf/value.h"
-#include "odbc-dbf/sql/lexer.h"
+#include "dbf/error.h"
+#include "dbf/value.h"
+#include "sql/lexer.h"
 
 namespace dbf::sql {
 

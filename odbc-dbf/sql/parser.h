@@ -9,7 +9,7 @@
 // Keywords and names are case-insensitive; a table is a name, or a name with ".dbf".
 #include <string_view>
 
-#include "odbc-dbf/sql/ast.h"
+#include "sql/ast.h"
 
 namespace dbf::sql {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tests/odbc/sample_base.h"
-#include "tests/support/dbf_marks.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
+#include "tests/support/deleted_marks.h"
+#include "tests/support/odbc_registration.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ Outcome RunClient(const std::string& command, const std::string& input, const Te
     const std::string inputFile = scratch.File("stdin.txt");
     std::ofstream(inputFile) << input;
     std::string prefix;
-#ifdef KELVARNOST_CLIENT_PRELOAD
+#ifdef DBFODBC_CLIENT_PRELOAD
     // The clients are not sanitized, the driver they load is; their own leaks are not ours.
-    prefix = "env LD_PRELOAD=" + Quote(KELVARNOST_CLIENT_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
+    prefix = "env LD_PRELOAD=" + Quote(DBFODBC_CLIENT_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
 #endif
     Outcome out;
     FILE* pipe = popen((prefix + command + " < " + Quote(inputFile) + " 2>&1").c_str(), "r");
@@ -80,10 +80,10 @@ TEST_F(ClientsTest, IsqlReportsAMissingFolder) {
 
 TEST_F(ClientsTest, RegistrationScriptMakesADsnThatIsqlReaches) {
     TempDir config;
-    const std::string script = std::string(KELVARNOST_SOURCE_DIR) + "/tools/register-odbc.sh";
+    const std::string script = std::string(DBFODBC_SOURCE_DIR) + "/register-odbc.sh";
     const std::string command = "eval \"$(" + Quote(script) + " " + Quote(config.Path()) + " " +
                                 Quote(tables_.Path()) + " Registered " +
-                                Quote(KELVARNOST_DBF_DRIVER_PATH) + ")\" && isql -b Registered";
+                                Quote(DBFODBC_DRIVER_PATH) + ")\" && isql -b Registered";
     const Outcome out =
         RunClient("bash -c " + Quote(command), "SELECT COUNT(*) FROM `1SJOURN`\n", scratch_);
     ASSERT_EQ(out.exitCode, 0) << out.output;
@@ -91,10 +91,10 @@ TEST_F(ClientsTest, RegistrationScriptMakesADsnThatIsqlReaches) {
 }
 
 TEST_F(ClientsTest, PyodbcRunsTheProgramsQueriesAndDbfreadSeesTheDeletions) {
-    const Outcome out = RunClient(
-        "/usr/bin/python3 " + Quote(std::string(KELVARNOST_ODBC_TEST_DIR) + "/pyodbc_client.py") +
-            " " + Quote(odbc_.Dsn()) + " " + Quote(tables_.Path()),
-        "", scratch_);
+    const Outcome out =
+        RunClient("/usr/bin/python3 " + Quote(std::string(DBFODBC_TEST_DIR) + "/pyodbc_client.py") +
+                      " " + Quote(odbc_.Dsn()) + " " + Quote(tables_.Path()),
+                  "", scratch_);
     EXPECT_EQ(out.exitCode, 0) << out.output;
 }
 
