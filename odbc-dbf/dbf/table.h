@@ -4,6 +4,7 @@
 // marking records deleted, which is all the engine's DELETE does.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,9 @@ class Table {
 
     // Opens and validates the file; `name` is how messages name the table. Access::Write takes an
     // exclusive advisory lock for the life of the object ("table X is in use" when held elsewhere).
-    Table(const std::string& path, const std::string& name, Access access);
+    // `open` (when set) opens the file instead of OpenFile.
+    Table(const std::string& path, const std::string& name, Access access,
+          const FileOpener& open = {});
 
     const std::string& Name() const { return name_; }
     const std::vector<Field>& Fields() const { return fields_; }
@@ -35,7 +38,7 @@ class Table {
     uint32_t RecordLength() const { return recordLength_; }
     uint8_t Version() const { return version_; }
     const std::string& Path() const { return path_; }
-    FileIdentity Identity() const { return file_.Identity(); }
+    FileIdentity Identity() const { return file_->Identity(); }
 
     // Calls visit(recno, record) for every record not marked deleted, in file order, until visit
     // returns false. The record pointer is valid during the call only.
@@ -47,7 +50,8 @@ class Table {
     void Read(uint32_t recno, std::string& out) const;
 
     // Marks the records (ascending, distinct) deleted, stamps today's date in the header and syncs
-    // the file to disk. Needs Access::Write.
+    // the file to disk. Only the flags and the date are written. Needs Access::Write. A failure
+    // says how many of the records were marked before it.
     void MarkDeleted(const std::vector<uint32_t>& recnos);
 
   private:
@@ -57,7 +61,7 @@ class Table {
 
     std::string name_;
     std::string path_;
-    File file_;
+    std::unique_ptr<File> file_;
     bool writable_ = false;
     uint8_t version_ = 0;
     uint32_t recordCount_ = 0;

@@ -12,6 +12,7 @@ struct Database::Impl {
     engine::Catalog catalog;
     engine::KeyCache keyCache;
     bool keyCacheOn = true;
+    FileOpener open;
 };
 
 Database::Database(std::string directory) : impl_(std::make_unique<Impl>(std::move(directory))) {}
@@ -22,7 +23,7 @@ StatementResult Database::Execute(std::string_view sql, bool readOnly) {
     const sql::Statement statement = sql::Parse(sql);
     if (readOnly && statement.kind == sql::Statement::Kind::Delete)
         throw Error("25000", "the connection is read-only: DELETE is not allowed");
-    engine::Plan plan = engine::MakePlan(statement, impl_->catalog);
+    engine::Plan plan = engine::MakePlan(statement, impl_->catalog, impl_->open);
     return engine::Run(plan, impl_->keyCacheOn ? &impl_->keyCache : nullptr);
 }
 
@@ -34,10 +35,15 @@ std::vector<std::string> Database::TableNames() const {
 
 std::vector<ColumnInfo> Database::Columns(std::string_view table) const {
     const engine::TableFile file = impl_->catalog.Resolve(table);
-    const Table t(file.path, file.fileName, Table::Access::Read);
+    const Table t(file.path, file.fileName, Table::Access::Read, impl_->open);
     std::vector<ColumnInfo> out;
     for (const auto& f : t.Fields()) out.push_back({f.name, f.type, f.width, f.decimals});
     return out;
+}
+
+void Database::SetFileOpener(FileOpener open) {
+    impl_->open = std::move(open);
+    impl_->keyCache.Clear();
 }
 
 void Database::SetKeyCache(bool enabled) {
