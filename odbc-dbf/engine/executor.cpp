@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "dbf/value.h"
@@ -105,7 +106,7 @@ Side CachedKeys(const Plan& plan, int side, const BoundColumn& column, size_t st
     s.identity = t.table->Identity();  // before the scan: a change during it misses later
     s.signature = KeySignature(t.table->Path(), column, stride, t.filters) + "|" +
                   std::to_string(t.table->RecordCount());
-    if (auto hit = cache->Find(s.signature, s.identity)) s.set = hit, s.kept = true;
+    if (auto hit = cache->Find<KeySet>(s.signature, s.identity)) s.set = hit, s.kept = true;
     return s;
 }
 
@@ -232,6 +233,70 @@ StatementResult Finish(Plan& plan, std::vector<uint32_t>& marks, KeyCache* cache
     return result;
 }
 
+// A filter `column = 'text'` on a text column: the stored bytes it asks for (the text padded to
+// the column's width), or nothing.
+std::optional<std::pair<const BoundColumn*, std::string>> EqualityOnText(const PlannedTable& t) {
+    for (const BoundExpr* e : t.filters) {
+        if (e->kind != BoundExpr::Kind::Compare || e->op != sql::CompareOp::Eq ||
+            e->left.isColumn == e->right.isColumn)
+            continue;
+        const BoundOperand& col = e->left.isColumn ? e->left : e->right;
+        const BoundOperand& lit = e->left.isColumn ? e->right : e->left;
+        if (col.column.type != 'C' || lit.text.size() > static_cast<size_t>(col.column.width))
+            continue;
+        std::string stored = lit.text;
+        stored.resize(static_cast<size_t>(col.column.width), ' ');
+        return std::make_pair(&col.column, std::move(stored));
+    }
+    return std::nullopt;
+}
+
+// Visits the records of a single-table query, taking the records an equality asks for from a
+// kept index of the column when there is one, and keeping one for the next statements when the
+// file allows (the analysis looks up one journal row per document kind). False: no index, the
+// caller scans.
+template <class Visit>
+bool VisitByIndex(const Plan& plan, KeyCache* cache, Visit&& visit) {
+    const PlannedTable& t = plan.tables[0];
+    const auto equality = cache ? EqualityOnText(t) : std::nullopt;
+    if (!equality) return false;
+    const BoundColumn& column = *equality->first;
+    const FileIdentity identity = t.table->Identity();
+    const std::string signature = "eq|" + std::to_string(t.table->Path().size()) + ":" +
+                                  t.table->Path() + "|" + std::to_string(column.offset) + ":" +
+                                  std::to_string(column.width) + "|" +
+                                  std::to_string(t.table->RecordCount());
+    const RecordFilter filter(t.filters, 0);
+    if (auto index = cache->Find<ColumnIndex>(signature, identity)) {
+        std::vector<uint32_t> recnos;
+        index->ForEachCandidate(equality->second, [&](uint32_t r) { recnos.push_back(r); });
+        std::reverse(recnos.begin(), recnos.end());
+        std::string record;
+        for (uint32_t r : recnos) {
+            t.table->Read(r, record);
+            if (record[0] != '*' && filter.Passes(record.data()) && !visit(record.data())) break;
+        }
+        return true;
+    }
+    if (!IsSettled(identity)) return false;
+    // The one scan the query needs anyway also fills the index; once the query has its rows the
+    // scan goes on for the index alone.
+    auto index = std::make_shared<ColumnIndex>(column.offset, static_cast<uint32_t>(column.width),
+                                               t.table->RecordCount());
+    const uint32_t length = t.table->RecordLength();
+    bool wanted = true;
+    t.table->ScanChunks([&](uint32_t first, uint32_t n, const char* rec) {
+        for (uint32_t i = 0; i < n; ++i, rec += length) {
+            if (*rec == '*') continue;
+            index->Add(first + i, rec);
+            if (wanted && filter.Passes(rec)) wanted = visit(rec);
+        }
+        return true;
+    });
+    cache->Store(t.table->Path(), signature, identity, std::move(index));
+    return true;
+}
+
 StatementResult RunSingle(Plan& plan, KeyCache* cache) {
     StatementResult result;
     if (plan.kind == sql::Statement::Kind::Delete) {
@@ -252,11 +317,13 @@ StatementResult RunSingle(Plan& plan, KeyCache* cache) {
         return result;
     }
     if (plan.never || limit == 0) return result;
-    ScanFiltered(plan, 0, [&](uint32_t, const char* rec) {
+    const auto add = [&](const char* rec) {
         const char* recs[2] = {rec, nullptr};
         rows.Add(recs, result.rows);
         return limit < 0 || static_cast<int64_t>(result.rows.rows.size()) < limit;
-    });
+    };
+    if (!VisitByIndex(plan, cache, add))
+        ScanFiltered(plan, 0, [&](uint32_t, const char* rec) { return add(rec); });
     return result;
 }
 
