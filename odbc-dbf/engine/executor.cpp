@@ -146,17 +146,34 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
     const KeyColumn& build = buildSet.keys;
     const KeyIndex& index = buildSet.Index();
 
-    // Calls probe(recno, key) for every record of the probe side with a key.
+    // Calls probe(recno, key, hash) for every record of the probe side with a key.
     const auto forEachProbe = [&](auto&& probe) {
         if (streaming) {
-            KeyColumn one(probeSide == 0 ? col0 : col1, stride);
+            // In batches: each key's slot is fetched while the others are hashed.
+            constexpr size_t kBatch = 16;
+            const KeyColumn maker(probeSide == 0 ? col0 : col1, stride);
+            const size_t words = maker.Words();
+            std::vector<uint64_t> keys(kBatch * words);
+            uint32_t recnos[kBatch];
+            uint64_t hashes[kBatch];
+            size_t n = 0;
+            const auto flush = [&] {
+                for (size_t i = 0; i < n; ++i) probe(recnos[i], &keys[i * words], hashes[i]);
+                n = 0;
+            };
             ScanFiltered(plan, probeSide, [&](uint32_t r, const char* rec) {
-                if (one.Set(rec)) probe(r, one.Key(0));
+                if (!maker.Make(rec, &keys[n * words])) return true;
+                recnos[n] = r;
+                hashes[n] = index.HashOf(&keys[n * words]);
+                index.Prefetch(hashes[n]);
+                if (++n == kBatch) flush();
                 return true;
             });
+            flush();
         } else {
             const KeyColumn& keys = sides[probeSide].set->keys;
-            for (size_t i = 0; i < keys.Size(); ++i) probe(keys.Recno(i), keys.Key(i));
+            for (size_t i = 0; i < keys.Size(); ++i)
+                probe(keys.Recno(i), keys.Key(i), index.HashOf(keys.Key(i)));
         }
     };
 
@@ -166,8 +183,8 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
         // with equal keys share a chain, which is walked only the first time.
         const bool targetIsBuild = plan.target == buildSide;
         std::vector<bool> walked(targetIsBuild ? build.Size() : 0, false);
-        forEachProbe([&](uint32_t recno, const uint64_t* key) {
-            const uint32_t head = index.Head(key);
+        forEachProbe([&](uint32_t recno, const uint64_t* key, uint64_t hash) {
+            const uint32_t head = index.Head(key, hash);
             if (head == 0) return;
             if (!targetIsBuild) {
                 (*directMarks)[recno] = true;
@@ -182,8 +199,8 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
     if (count) {
         // COUNT(*) with nothing left to test: chain lengths, each counted once.
         std::vector<uint32_t> length(build.Size(), 0);
-        forEachProbe([&](uint32_t, const uint64_t* key) {
-            const uint32_t head = index.Head(key);
+        forEachProbe([&](uint32_t, const uint64_t* key, uint64_t hash) {
+            const uint32_t head = index.Head(key, hash);
             if (head == 0) return;
             if (length[head - 1] == 0)
                 for (uint32_t e = head; e != 0; e = index.Next(e)) ++length[head - 1];
@@ -191,8 +208,8 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
         });
         return pairs;
     }
-    forEachProbe([&](uint32_t recno, const uint64_t* key) {
-        for (uint32_t e = index.Head(key); e != 0; e = index.Next(e))
+    forEachProbe([&](uint32_t recno, const uint64_t* key, uint64_t hash) {
+        for (uint32_t e = index.Head(key, hash); e != 0; e = index.Next(e))
             pairs.emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
                                buildOn0 ? recno : build.Recno(e - 1));
     });

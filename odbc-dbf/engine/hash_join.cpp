@@ -20,28 +20,36 @@ size_t KeyColumn::StrideFor(const BoundColumn& a, const BoundColumn& b) {
     return (std::max<size_t>(bytes, 1) + 7) / 8 * 8;
 }
 
-bool KeyColumn::Add(uint32_t recno, const char* record) {
-    const size_t at = keys_.size();
+bool KeyColumn::Make(const char* record, uint64_t* out) const {
+    std::fill_n(out, words_, 0x2020202020202020ull);
+    auto* bytes = reinterpret_cast<char*>(out);
     if (column_.cls == ValueClass::Text && column_.type != 'L') {
         // The stored text padded with spaces: trailing spaces never tell two keys apart.
-        keys_.resize(at + words_, 0x2020202020202020ull);
-        std::memcpy(keys_.data() + at, record + column_.offset, static_cast<size_t>(column_.width));
-    } else {
-        FieldValue v;
-        if (!ReadValue(column_, record, v)) return false;
-        keys_.resize(at + words_, 0x2020202020202020ull);
-        char* out = reinterpret_cast<char*>(keys_.data() + at);
-        switch (column_.cls) {
-            case ValueClass::Number:
-                std::memcpy(out, &v.number, sizeof v.number);
-                break;
-            case ValueClass::Date:
-                std::memcpy(out, &v.date, sizeof v.date);
-                break;
-            case ValueClass::Text:
-                std::memcpy(out, v.text.data(), v.text.size());
-                break;
-        }
+        std::memcpy(bytes, record + column_.offset, static_cast<size_t>(column_.width));
+        return true;
+    }
+    FieldValue v;
+    if (!ReadValue(column_, record, v)) return false;
+    switch (column_.cls) {
+        case ValueClass::Number:
+            std::memcpy(bytes, &v.number, sizeof v.number);
+            break;
+        case ValueClass::Date:
+            std::memcpy(bytes, &v.date, sizeof v.date);
+            break;
+        case ValueClass::Text:
+            std::memcpy(bytes, v.text.data(), v.text.size());
+            break;
+    }
+    return true;
+}
+
+bool KeyColumn::Add(uint32_t recno, const char* record) {
+    const size_t at = keys_.size();
+    keys_.resize(at + words_);
+    if (!Make(record, keys_.data() + at)) {
+        keys_.resize(at);
+        return false;
     }
     recnos_.push_back(recno);
     return true;
@@ -53,7 +61,7 @@ KeyIndex::KeyIndex(const KeyColumn& build) : words_(build.Words()), next_(build.
     slots_.assign(capacity * (words_ + 1), 0);
     mask_ = capacity - 1;
     for (size_t i = 0; i < build.Size(); ++i) {
-        auto* s = const_cast<uint64_t*>(Slot(build.Key(i)));
+        auto* s = const_cast<uint64_t*>(Slot(build.Key(i), Hash(build.Key(i), words_)));
         if (s[words_] == 0) std::copy_n(build.Key(i), words_, s);
         next_[i] = static_cast<uint32_t>(s[words_]);
         s[words_] = i + 1;

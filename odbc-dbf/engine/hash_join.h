@@ -19,12 +19,8 @@ class KeyColumn {
 
     // Appends the record's key; false (nothing appended) when the key is NULL.
     bool Add(uint32_t recno, const char* record);
-    // Makes the record's key the only one, numbered 0; false when it is NULL.
-    bool Set(const char* record) {
-        keys_.clear();
-        recnos_.clear();
-        return Add(0, record);
-    }
+    // Writes the record's key to `out` (Words() words); false when it is NULL.
+    bool Make(const char* record, uint64_t* out) const;
     size_t Size() const { return recnos_.size(); }
     size_t Words() const { return words_; }
     const uint64_t* Key(size_t i) const { return keys_.data() + i * words_; }
@@ -44,18 +40,26 @@ class KeyIndex {
     explicit KeyIndex(const KeyColumn& build);
     // The chain of entries with `key` (Words() words): Head() is entry + 1 of its first, 0 when
     // none; Next() of entry + 1 gives the next one the same way.
-    uint32_t Head(const uint64_t* key) const { return static_cast<uint32_t>(Slot(key)[words_]); }
+    uint32_t Head(const uint64_t* key) const { return Head(key, Hash(key, words_)); }
+    // The same in two steps, so that many probes can have their slots on the way at once.
+    uint64_t HashOf(const uint64_t* key) const { return Hash(key, words_); }
+    void Prefetch(uint64_t hash) const {
+        __builtin_prefetch(slots_.data() + (hash & mask_) * (words_ + 1));
+    }
+    uint32_t Head(const uint64_t* key, uint64_t hash) const {
+        return static_cast<uint32_t>(Slot(key, hash)[words_]);
+    }
     uint32_t Next(uint32_t entry) const { return next_[entry - 1]; }
 
   private:
-    const uint64_t* Slot(const uint64_t* key) const {
+    const uint64_t* Slot(const uint64_t* key, uint64_t hash) const {
         switch (words_) {
             case 1:
-                return Find<1>(key);
+                return Find<1>(key, hash);
             case 2:
-                return Find<2>(key);
+                return Find<2>(key, hash);
             default:
-                return Find<0>(key);
+                return Find<0>(key, hash);
         }
     }
     static uint64_t Hash(const uint64_t* key, size_t words) {
@@ -70,10 +74,10 @@ class KeyIndex {
     }
     // W: the key's words when known at compile time, 0 for any.
     template <size_t W>
-    const uint64_t* Find(const uint64_t* key) const {
+    const uint64_t* Find(const uint64_t* key, uint64_t hash) const {
         const size_t words = W ? W : words_;
         const size_t step = words + 1;
-        size_t slot = Hash(key, words) & mask_;
+        size_t slot = hash & mask_;
         for (;;) {
             const uint64_t* s = slots_.data() + slot * step;
             if (s[words] == 0) return s;
