@@ -138,7 +138,16 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
         for (int i = 0; i < 2; ++i)
             if (!sides[i].set) ScanKeys(plan, i, i == 0 ? col0 : col1, stride, cache, sides[i]);
         buildSide = sides[0].set->keys.Size() <= sides[1].set->keys.Size() ? 0 : 1;
-        if (sides[0].kept != sides[1].kept) buildSide = sides[0].kept ? 0 : 1;
+        // A side whose keys only its index holds can only be built on.
+        if (sides[1 - buildSide].set->keys.Dropped()) {
+            if (!sides[buildSide].set->keys.Dropped()) {
+                buildSide = 1 - buildSide;
+            } else {
+                const int p = 1 - buildSide;
+                sides[p] = Side{};
+                ScanKeys(plan, p, p == 0 ? col0 : col1, stride, nullptr, sides[p]);
+            }
+        }
     }
     const bool buildOn0 = buildSide == 0;
     const int probeSide = 1 - buildSide;

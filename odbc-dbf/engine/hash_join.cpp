@@ -17,11 +17,12 @@ size_t KeyColumn::StrideFor(const BoundColumn& a, const BoundColumn& b) {
             bytes = static_cast<size_t>(std::max(a.width, b.width));
             break;
     }
-    return (std::max<size_t>(bytes, 1) + 7) / 8 * 8;
+    return (bytes + 4 + 7) / 8 * 8;
 }
 
 bool KeyColumn::Make(const char* record, uint64_t* out) const {
     std::fill_n(out, words_, 0x2020202020202020ull);
+    out[words_ - 1] &= 0xFFFFFFFFull;
     auto* bytes = reinterpret_cast<char*>(out);
     if (column_.cls == ValueClass::Text && column_.type != 'L') {
         // The stored text padded with spaces: trailing spaces never tell two keys apart.
@@ -56,15 +57,15 @@ bool KeyColumn::Add(uint32_t recno, const char* record) {
 }
 
 KeyIndex::KeyIndex(const KeyColumn& build) : words_(build.Words()), next_(build.Size(), 0) {
-    size_t capacity = 16;
-    while (capacity < build.Size() * 2) capacity <<= 1;
-    slots_.assign(capacity * (words_ + 1), 0);
-    mask_ = capacity - 1;
+    // At most two thirds full: short probe runs at a third less memory than doubling.
+    capacity_ = std::max<size_t>(16, build.Size() + build.Size() / 2 + 1);
+    slots_.assign(capacity_ * words_, 0);
     for (size_t i = 0; i < build.Size(); ++i) {
-        auto* s = const_cast<uint64_t*>(Slot(build.Key(i), Hash(build.Key(i), words_)));
-        if (s[words_] == 0) std::copy_n(build.Key(i), words_, s);
-        next_[i] = static_cast<uint32_t>(s[words_]);
-        s[words_] = i + 1;
+        const uint64_t* key = build.Key(i);
+        auto* s = const_cast<uint64_t*>(Slot(key, Hash(key, words_)));
+        if ((s[words_ - 1] >> 32) == 0) std::copy_n(key, words_, s);
+        next_[i] = static_cast<uint32_t>(s[words_ - 1] >> 32);
+        s[words_ - 1] = (s[words_ - 1] & kKeyBits) | static_cast<uint64_t>(i + 1) << 32;
     }
 }
 

@@ -11,8 +11,9 @@ namespace dbf::engine {
 
 class KeyColumn {
   public:
-    // Keys of `column` packed to `stride` bytes, a whole number of 8-byte words (texts padded
-    // with spaces, so that trailing spaces do not matter); `stride` is shared by both sides.
+    // Keys of `column` packed to `stride` bytes, a whole number of 8-byte words whose last four
+    // bytes stay zero for the index (texts padded with spaces, so that trailing spaces do not
+    // matter); `stride` is shared by both sides.
     KeyColumn(const BoundColumn& column, size_t stride)
         : column_(column), words_(stride / sizeof(uint64_t)) {}
     static size_t StrideFor(const BoundColumn& a, const BoundColumn& b);
@@ -24,6 +25,12 @@ class KeyColumn {
     size_t Size() const { return recnos_.size(); }
     size_t Words() const { return words_; }
     const uint64_t* Key(size_t i) const { return keys_.data() + i * words_; }
+    // Frees the keys once an index holds them; the record numbers stay.
+    void DropKeys() {
+        keys_ = {};
+        dropped_ = true;
+    }
+    bool Dropped() const { return dropped_; }
     uint32_t Recno(size_t i) const { return recnos_[i]; }
 
   private:
@@ -31,6 +38,7 @@ class KeyColumn {
     size_t words_;
     std::vector<uint64_t> keys_;
     std::vector<uint32_t> recnos_;
+    bool dropped_ = false;
 };
 
 // An open-addressing index over the keys of one side; equal keys are chained. Each slot holds
@@ -44,14 +52,16 @@ class KeyIndex {
     // The same in two steps, so that many probes can have their slots on the way at once.
     uint64_t HashOf(const uint64_t* key) const { return Hash(key, words_); }
     void Prefetch(uint64_t hash) const {
-        __builtin_prefetch(slots_.data() + (hash & mask_) * (words_ + 1));
+        __builtin_prefetch(slots_.data() + SlotOf(hash) * words_);
     }
     uint32_t Head(const uint64_t* key, uint64_t hash) const {
-        return static_cast<uint32_t>(Slot(key, hash)[words_]);
+        return static_cast<uint32_t>(Slot(key, hash)[words_ - 1] >> 32);
     }
     uint32_t Next(uint32_t entry) const { return next_[entry - 1]; }
 
   private:
+    static constexpr uint64_t kKeyBits = 0xFFFFFFFFull;  // of a key's last word
+
     const uint64_t* Slot(const uint64_t* key, uint64_t hash) const {
         switch (words_) {
             case 1:
@@ -62,8 +72,12 @@ class KeyIndex {
                 return Find<0>(key, hash);
         }
     }
+    // The hash's high bits scaled to the capacity, which need not be a power of two.
+    size_t SlotOf(uint64_t hash) const {
+        return static_cast<size_t>((static_cast<unsigned __int128>(hash) * capacity_) >> 64);
+    }
     static uint64_t Hash(const uint64_t* key, size_t words) {
-        // Each word folded in and mixed down, since the slot comes from the low bits.
+        // Each word folded in and mixed.
         uint64_t h = 0x9e3779b97f4a7c15ull;
         for (size_t i = 0; i < words; ++i) {
             h = (h ^ key[i]) * 0xff51afd7ed558ccdull;
@@ -72,27 +86,27 @@ class KeyIndex {
         h *= 0xc4ceb9fe1a85ec53ull;
         return h ^ (h >> 29);
     }
-    // W: the key's words when known at compile time, 0 for any.
+    // W: the key's words when known at compile time, 0 for any. A slot is the key's words with
+    // the chain's head in the last word's free high half (0: empty).
     template <size_t W>
     const uint64_t* Find(const uint64_t* key, uint64_t hash) const {
         const size_t words = W ? W : words_;
-        const size_t step = words + 1;
-        size_t slot = hash & mask_;
+        size_t slot = SlotOf(hash);
         for (;;) {
-            const uint64_t* s = slots_.data() + slot * step;
-            if (s[words] == 0) return s;
-            bool equal = true;
-            for (size_t i = 0; i < words; ++i) equal &= s[i] == key[i];
+            const uint64_t* s = slots_.data() + slot * words;
+            const uint64_t last = s[words - 1];
+            if ((last >> 32) == 0) return s;
+            bool equal = (last & kKeyBits) == key[words - 1];
+            for (size_t i = 0; i + 1 < words; ++i) equal &= s[i] == key[i];
             if (equal) return s;
-            slot = (slot + 1) & mask_;
+            if (++slot == capacity_) slot = 0;
         }
     }
 
     size_t words_;
-    std::vector<uint64_t>
-        slots_;                   // per slot: the key's words, then entry + 1 of the head (0 empty)
+    std::vector<uint64_t> slots_;
     std::vector<uint32_t> next_;  // entry + 1 of the next equal key, 0 end
-    size_t mask_ = 0;
+    size_t capacity_ = 0;
 };
 
 }  // namespace dbf::engine

@@ -21,7 +21,10 @@ struct KeySet {
     KeySet(const KeySet&) = delete;
     KeySet& operator=(const KeySet&) = delete;
     const KeyIndex& Index() {
-        if (!index) index = std::make_unique<KeyIndex>(keys);
+        if (!index) {
+            index = std::make_unique<KeyIndex>(keys);
+            keys.DropKeys();  // the index holds them
+        }
         return *index;
     }
     KeyColumn keys;
