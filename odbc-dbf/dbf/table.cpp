@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t kHeaderSize = 32;
 constexpr uint32_t kDescriptorSize = 32;
-constexpr size_t kBufferBytes = 1 << 20;
+constexpr size_t kBufferBytes = 256 << 10;  // stays in a core's own cache while it is read
 constexpr uint64_t kWindowBytes = 1 << 20;
 
 uint32_t Le16(const unsigned char* p) {
@@ -111,14 +111,16 @@ void Table::Scan(const std::function<bool(uint32_t, const char*)>& visit) const 
     });
 }
 
-void Table::ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit) const {
-    if (recordCount_ == 0) return;
+void Table::ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit,
+                       uint32_t from, uint32_t to) const {
+    to = std::min(to, recordCount_);
+    if (from >= to) return;
     const uint32_t perChunk =
-        std::min(recordCount_, std::max<uint32_t>(1, kBufferBytes / recordLength_));
+        std::min(to - from, std::max<uint32_t>(1, kBufferBytes / recordLength_));
     const auto buffer =
         std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perChunk) * recordLength_);
-    for (uint32_t first = 0; first < recordCount_; first += perChunk) {
-        const uint32_t n = std::min(perChunk, recordCount_ - first);
+    for (uint32_t first = from; first < to; first += perChunk) {
+        const uint32_t n = std::min(perChunk, to - first);
         const size_t bytes = static_cast<size_t>(n) * recordLength_;
         if (file_->ReadAt(RecordOffset(first), buffer.get(), bytes) != bytes)
             throw Error("HY000", "table " + name_ + " became shorter while it was read");

@@ -44,8 +44,10 @@ class Table {
     // returns false. The record pointer is valid during the call only.
     void Scan(const std::function<bool(uint32_t, const char*)>& visit) const;
     // The same in chunks: visit(first, n, records) sees records first.. first + n - 1 back to back,
-    // deleted ones included, until it returns false.
-    void ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit) const;
+    // deleted ones included, until it returns false; only records from..to - 1 when given. Safe
+    // to call from several threads at once.
+    void ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit,
+                    uint32_t from = 0, uint32_t to = UINT32_MAX) const;
     // One record, deletion flag included, into `out` (RecordLength() bytes).
     void Read(uint32_t recno, std::string& out) const;
 

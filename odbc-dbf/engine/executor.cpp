@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "dbf/value.h"
@@ -23,17 +26,60 @@ bool Passes(const std::vector<const BoundExpr*>& terms, const char* const* recor
 
 // Scans one table with its filters; visit(recno, record) returns false to stop.
 template <class Visit>
-void ScanFiltered(const Plan& plan, int index, Visit&& visit) {
+void ScanFiltered(const Plan& plan, int index, Visit&& visit, uint32_t from = 0,
+                  uint32_t to = UINT32_MAX) {
     const PlannedTable& t = plan.tables[index];
     const RecordFilter filter(t.filters, index);
     const uint32_t length = t.table->RecordLength();
-    t.table->ScanChunks([&](uint32_t first, uint32_t n, const char* rec) {
-        for (uint32_t i = 0; i < n; ++i, rec += length) {
-            if (*rec == '*' || !filter.Passes(rec)) continue;
-            if (!visit(first + i, rec)) return false;
+    t.table->ScanChunks(
+        [&](uint32_t first, uint32_t n, const char* rec) {
+            for (uint32_t i = 0; i < n; ++i, rec += length) {
+                if (*rec == '*' || !filter.Passes(rec)) continue;
+                if (!visit(first + i, rec)) return false;
+            }
+            return true;
+        },
+        from, to);
+}
+
+// How many threads a scan of the table pays for: one per 4 MiB, as many as the machine has,
+// at most 8 (beyond that the page cache's bandwidth, not the CPU, bounds a scan).
+int PartsFor(const Table& table) {
+    const uint64_t bytes = static_cast<uint64_t>(table.RecordCount()) * table.RecordLength();
+    const uint64_t byBytes = bytes / (4u << 20);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::clamp<uint64_t>(std::min<uint64_t>(byBytes, cores), 1, 8));
+}
+
+// Runs body(part, from, to) over `parts` consecutive ranges of 0..n - 1, each on a thread of its
+// own; the first exception of a part is raised once all have ended.
+template <class Body>
+void InParts(uint32_t n, int parts, Body&& body) {
+    const auto range = [&](int p) {
+        return std::make_pair(static_cast<uint32_t>(uint64_t{n} * p / parts),
+                              static_cast<uint32_t>(uint64_t{n} * (p + 1) / parts));
+    };
+    std::vector<std::exception_ptr> errors(parts);
+    const auto run = [&](int p) {
+        try {
+            const auto [from, to] = range(p);
+            body(p, from, to);
+        } catch (...) {
+            errors[p] = std::current_exception();
         }
-        return true;
-    });
+    };
+    std::vector<std::thread> pool;
+    int p = 1;
+    try {
+        for (; p < parts; ++p) pool.emplace_back(run, p);
+    } catch (const std::system_error&) {
+        // No more threads: the parts left run here.
+    }
+    run(0);
+    for (int q = p; q < parts; ++q) run(q);
+    for (auto& t : pool) t.join();
+    for (auto& e : errors)
+        if (e) std::rethrow_exception(e);
 }
 
 class RowBuilder {
@@ -155,9 +201,19 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
     const KeyColumn& build = buildSet.keys;
     const KeyIndex& index = buildSet.Index();
 
-    // Calls probe(recno, key, hash) for every record of the probe side with a key.
+    // Calls probe(part, recno, key, hash) for every record of the probe side with a key. A
+    // streamed side large enough is read in parts on threads of their own; each part's calls
+    // come from one thread, in record order.
+    const int parts = streaming ? PartsFor(*plan.tables[probeSide].table) : 1;
     const auto forEachProbe = [&](auto&& probe) {
-        if (streaming) {
+        if (!streaming) {
+            const KeyColumn& keys = sides[probeSide].set->keys;
+            for (size_t i = 0; i < keys.Size(); ++i)
+                probe(0, keys.Recno(i), keys.Key(i), index.HashOf(keys.Key(i)));
+            return;
+        }
+        const uint32_t records = plan.tables[probeSide].table->RecordCount();
+        InParts(records, parts, [&](int part, uint32_t from, uint32_t to) {
             // In batches: each key's slot is fetched while the others are hashed.
             constexpr size_t kBatch = 16;
             const KeyColumn maker(probeSide == 0 ? col0 : col1, stride);
@@ -167,61 +223,70 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
             uint64_t hashes[kBatch];
             size_t n = 0;
             const auto flush = [&] {
-                for (size_t i = 0; i < n; ++i) probe(recnos[i], &keys[i * words], hashes[i]);
+                for (size_t i = 0; i < n; ++i) probe(part, recnos[i], &keys[i * words], hashes[i]);
                 n = 0;
             };
-            ScanFiltered(plan, probeSide, [&](uint32_t r, const char* rec) {
-                if (!maker.Make(rec, &keys[n * words])) return true;
-                recnos[n] = r;
-                hashes[n] = index.HashOf(&keys[n * words]);
-                index.Prefetch(hashes[n]);
-                if (++n == kBatch) flush();
-                return true;
-            });
+            ScanFiltered(
+                plan, probeSide,
+                [&](uint32_t r, const char* rec) {
+                    if (!maker.Make(rec, &keys[n * words])) return true;
+                    recnos[n] = r;
+                    hashes[n] = index.HashOf(&keys[n * words]);
+                    index.Prefetch(hashes[n]);
+                    if (++n == kBatch) flush();
+                    return true;
+                },
+                from, to);
             flush();
-        } else {
-            const KeyColumn& keys = sides[probeSide].set->keys;
-            for (size_t i = 0; i < keys.Size(); ++i)
-                probe(keys.Recno(i), keys.Key(i), index.HashOf(keys.Key(i)));
-        }
+        });
     };
 
     std::vector<Pair> pairs;
     if (directMarks) {
         // A DELETE with nothing left to test: mark each matching target record once. Entries
         // with equal keys share a chain, which is walked only the first time.
-        const bool targetIsBuild = plan.target == buildSide;
+        const bool targetIsBuild = plan.target == buildSide;  // then never in parts
         std::vector<bool> walked(targetIsBuild ? build.Size() : 0, false);
-        forEachProbe([&](uint32_t recno, const uint64_t* key, uint64_t hash) {
+        std::vector<std::vector<uint32_t>> found(parts);
+        forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
             const uint32_t head = index.Head(key, hash);
             if (head == 0) return;
             if (!targetIsBuild) {
-                (*directMarks)[recno] = true;
+                found[part].push_back(recno);
             } else if (!walked[head - 1]) {
                 walked[head - 1] = true;
                 for (uint32_t e = head; e != 0; e = index.Next(e))
                     (*directMarks)[build.Recno(e - 1)] = true;
             }
         });
+        for (const auto& f : found)
+            for (uint32_t r : f) (*directMarks)[r] = true;
         return pairs;
     }
     if (count) {
-        // COUNT(*) with nothing left to test: chain lengths, each counted once.
-        std::vector<uint32_t> length(build.Size(), 0);
-        forEachProbe([&](uint32_t, const uint64_t* key, uint64_t hash) {
+        // COUNT(*) with nothing left to test: chain lengths, each counted once (in one part).
+        std::vector<uint32_t> length(parts == 1 ? build.Size() : 0, 0);
+        std::vector<int64_t> counts(parts, 0);
+        forEachProbe([&](int part, uint32_t, const uint64_t* key, uint64_t hash) {
             const uint32_t head = index.Head(key, hash);
             if (head == 0) return;
-            if (length[head - 1] == 0)
-                for (uint32_t e = head; e != 0; e = index.Next(e)) ++length[head - 1];
-            *count += length[head - 1];
+            uint32_t n = parts == 1 ? length[head - 1] : 0;
+            if (n == 0) {
+                for (uint32_t e = head; e != 0; e = index.Next(e)) ++n;
+                if (parts == 1) length[head - 1] = n;
+            }
+            counts[part] += n;
         });
+        for (int64_t c : counts) *count += c;
         return pairs;
     }
-    forEachProbe([&](uint32_t recno, const uint64_t* key, uint64_t hash) {
+    std::vector<std::vector<Pair>> found(parts);
+    forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
         for (uint32_t e = index.Head(key, hash); e != 0; e = index.Next(e))
-            pairs.emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
-                               buildOn0 ? recno : build.Recno(e - 1));
+            found[part].emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
+                                     buildOn0 ? recno : build.Recno(e - 1));
     });
+    for (auto& f : found) pairs.insert(pairs.end(), f.begin(), f.end());
     if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
@@ -326,10 +391,18 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache, Visit&& visit) {
 StatementResult RunSingle(Plan& plan, KeyCache* cache) {
     StatementResult result;
     if (plan.kind == sql::Statement::Kind::Delete) {
-        std::vector<uint32_t> marks;
+        const int parts = PartsFor(*plan.tables[0].table);
+        std::vector<std::vector<uint32_t>> found(parts);
         if (!plan.never)
-            ScanFiltered(plan, 0,
-                         [&](uint32_t r, const char*) { return marks.push_back(r), true; });
+            InParts(plan.tables[0].table->RecordCount(), parts,
+                    [&](int part, uint32_t from, uint32_t to) {
+                        ScanFiltered(
+                            plan, 0,
+                            [&](uint32_t r, const char*) { return found[part].push_back(r), true; },
+                            from, to);
+                    });
+        std::vector<uint32_t> marks = std::move(found[0]);
+        for (int p = 1; p < parts; ++p) marks.insert(marks.end(), found[p].begin(), found[p].end());
         return Finish(plan, marks, cache);
     }
     result.isQuery = true;

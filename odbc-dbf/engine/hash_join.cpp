@@ -1,6 +1,9 @@
 #include "engine/hash_join.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <new>
 
 namespace dbf::engine {
 
@@ -59,7 +62,15 @@ bool KeyColumn::Add(uint32_t recno, const char* record) {
 KeyIndex::KeyIndex(const KeyColumn& build) : words_(build.Words()), next_(build.Size(), 0) {
     // At most two thirds full: short probe runs at a third less memory than doubling.
     capacity_ = std::max<size_t>(16, build.Size() + build.Size() / 2 + 1);
-    slots_.assign(capacity_ * words_, 0);
+    constexpr size_t kHuge = 2u << 20;
+    const size_t bytes = capacity_ * words_ * sizeof(uint64_t);
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* memory = bytes >= kHuge ? std::aligned_alloc(kHuge, rounded) : std::malloc(bytes);
+    if (!memory) throw std::bad_alloc();
+    if (bytes >= kHuge) ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint; fine if refused
+    std::memset(memory, 0, bytes);
+    slotMemory_.reset(static_cast<uint64_t*>(memory));
+    slots_ = slotMemory_.get();
     for (size_t i = 0; i < build.Size(); ++i) {
         const uint64_t* key = build.Key(i);
         auto* s = const_cast<uint64_t*>(Slot(key, Hash(key, words_)));

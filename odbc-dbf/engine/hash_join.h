@@ -2,7 +2,9 @@
 // The join keys of one side of a two-table statement, packed: one fixed-width key per record that
 // passed the side's filters, and its record number. Nothing else of the records is kept.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/predicate.h"
@@ -51,9 +53,7 @@ class KeyIndex {
     uint32_t Head(const uint64_t* key) const { return Head(key, Hash(key, words_)); }
     // The same in two steps, so that many probes can have their slots on the way at once.
     uint64_t HashOf(const uint64_t* key) const { return Hash(key, words_); }
-    void Prefetch(uint64_t hash) const {
-        __builtin_prefetch(slots_.data() + SlotOf(hash) * words_);
-    }
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(slots_ + SlotOf(hash) * words_); }
     uint32_t Head(const uint64_t* key, uint64_t hash) const {
         return static_cast<uint32_t>(Slot(key, hash)[words_ - 1] >> 32);
     }
@@ -93,7 +93,7 @@ class KeyIndex {
         const size_t words = W ? W : words_;
         size_t slot = SlotOf(hash);
         for (;;) {
-            const uint64_t* s = slots_.data() + slot * words;
+            const uint64_t* s = slots_ + slot * words;
             const uint64_t last = s[words - 1];
             if ((last >> 32) == 0) return s;
             bool equal = (last & kKeyBits) == key[words - 1];
@@ -103,8 +103,14 @@ class KeyIndex {
         }
     }
 
+    // Probes land anywhere in the slots: on huge pages when large, a probe rarely needs a page
+    // walk as well as its cache line.
+    struct Free {
+        void operator()(uint64_t* p) const { std::free(p); }
+    };
     size_t words_;
-    std::vector<uint64_t> slots_;
+    std::unique_ptr<uint64_t[], Free> slotMemory_;
+    uint64_t* slots_ = nullptr;
     std::vector<uint32_t> next_;  // entry + 1 of the next equal key, 0 end
     size_t capacity_ = 0;
 };
