@@ -14,11 +14,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/database.h"
@@ -125,7 +127,7 @@ double CpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// The most threads this process has had running at once, as far as /proc shows at the call.
+// The threads of this process now, as /proc shows them.
 int Threads() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;
@@ -136,6 +138,30 @@ int Threads() {
     std::fclose(f);
     return n;
 }
+
+// The most threads the engine ran at once while it lives, sampled every millisecond by a thread
+// of its own (not counted).
+class ThreadWatch {
+  public:
+    ThreadWatch()
+        : watcher_([this] {
+              while (!stop_) {
+                  most_ = std::max(most_.load(), Threads() - 1);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~ThreadWatch() { Stop(); }
+    int Stop() {
+        stop_ = true;
+        if (watcher_.joinable()) watcher_.join();
+        return most_;
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> most_{1};
+    std::thread watcher_;
+};
 
 void SyncAll(const std::vector<std::string>& files) {
     for (const auto& f : files) {
@@ -260,6 +286,7 @@ int main(int argc, char** argv) {
     }
     const double analysis = Since(t), analysisCpu = CpuSeconds() - cpu;
 
+    ThreadWatch watch;
     cpu = CpuSeconds();
     t = Clock::now();
     int64_t marked = 0;
@@ -275,7 +302,7 @@ int main(int argc, char** argv) {
         }
     }
     const double total = Since(t), totalCpu = CpuSeconds() - cpu;
-    const int threads = Threads();
+    const int threads = watch.Stop();
 
     // The floors, after the sequence so as not to touch the files before it, on the same files in
     // the page cache: one read of every file (and of the analysis' files), then the pages the
