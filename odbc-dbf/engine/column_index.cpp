@@ -4,8 +4,9 @@ namespace dbf::engine {
 
 ColumnIndex::ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount)
     : offset_(offset), width_(width), next_(recordCount, 0) {
+    // About four records a bucket: a lookup reads a few records, and the index stays small.
     size_t capacity = 16;
-    while (capacity < recordCount) capacity <<= 1;
+    while (capacity * 4 < recordCount) capacity <<= 1;
     heads_.assign(capacity, 0);
     mask_ = capacity - 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Record numbers of a table by the stored bytes of one text column, hashed: a lookup names the
 // few records whose column may hold a given text, each to be read and tested. Four bytes per
-// record and per bucket; the texts themselves stay in the file.
+// record and a quarter of that for the buckets; the texts themselves stay in the file.
 #include <cstdint>
 #include <string_view>
 #include <vector>

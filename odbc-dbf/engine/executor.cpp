@@ -1,5 +1,7 @@
 #include "engine/executor.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -42,12 +44,19 @@ void ScanFiltered(const Plan& plan, int index, Visit&& visit, uint32_t from = 0,
         from, to);
 }
 
+// The cores this process may run on (fewer than the machine's under taskset or a container).
+unsigned CoresAllowed() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // How many threads a scan of the table pays for: one per 4 MiB, as many as the machine has,
 // at most 8 (beyond that the page cache's bandwidth, not the CPU, bounds a scan).
 int PartsFor(const Table& table) {
     const uint64_t bytes = static_cast<uint64_t>(table.RecordCount()) * table.RecordLength();
     const uint64_t byBytes = bytes / (4u << 20);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = CoresAllowed();
     return static_cast<int>(std::clamp<uint64_t>(std::min<uint64_t>(byBytes, cores), 1, 8));
 }
 
