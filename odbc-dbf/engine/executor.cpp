@@ -180,7 +180,8 @@ void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stri
 // `count`, or (both null) returns the pairs in file order.
 std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>* directMarks,
                            int64_t* count) {
-    const auto& [col0, col1] = *plan.joinKey;
+    const BoundColumn& col0 = plan.joinKey->first;
+    const BoundColumn& col1 = plan.joinKey->second;
     const size_t stride = KeyColumn::StrideFor(col0, col1);
     Side sides[2] = {CachedKeys(plan, 0, col0, stride, cache),
                      CachedKeys(plan, 1, col1, stride, cache)};
