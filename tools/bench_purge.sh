@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Times a purge of the benchmark base through `kelvarnost-cli clean --registers` and, in the same
-# run on the same files, the floor no purge can beat: one read of every table file plus one fsync
-# of each file the purge modified.
+# Times `kelvarnost-cli analyze` and `kelvarnost-cli clean --registers` on the benchmark base, each
+# straight after the base is copied, and in the same run on the same files the floors no run can
+# beat: for the purge one read of every table file, the 4 KiB pages holding a record the purge
+# marked written back and one fsync per modified file; for the analysis one read of the files it
+# reads (the journal and the document headers). Prints wall time, CPU, peak memory and the most
+# threads seen for each.
 #
 #   tools/bench_purge.sh [BUILD_DIR] [SCALE]
 #
@@ -40,11 +43,11 @@ base="$work/base"
 rm -rf "$base" "$work/app" "$work/odbc"
 mkdir -p "$work/app"
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-
-echo "Generating the benchmark base (scale $scale) in $base ..."
-"$gen" "$base" --scale "$scale"
+pristine="$work/pristine"
+rm -rf "$pristine"
+echo "Generating the benchmark base (scale $scale) in $pristine ..."
+"$gen" "$pristine" --scale "$scale"
+mkdir -p "$base"
 if [ -f "$top/odbc-dbf/register-odbc.sh" ]; then
   eval "$(bash "$top/odbc-dbf/register-odbc.sh" "$work/odbc" "$base" KelvarnostBench "$driver")"
 else
@@ -59,69 +62,143 @@ export ODBCSYSINI ODBCINI
 printf '[Параметры]\r\nDSN=KelvarnostBench\r\nДата=2005-01-01\r\n' | iconv -f UTF-8 -t WINDOWS-1251 \
   > "$work/app/Kelvarnost.ini"
 
-size=$(du -sh "$base" | cut -f1)
-# What the purge rewrites: every table but the reference tables.
-mapfile -t modified < <(find "$base" -maxdepth 1 -name '*.DBF' ! -name 'SC*' | sort)
-mapfile -t all < <(find "$base" -maxdepth 1 -type f | sort)
-
-# The analysis alone (it only reads), so that the cleaning's share of the purge shows.
-echo "Analysing through kelvarnost-cli analyze ..."
-t0=$(now)
-"$cli" --settings "$work/app/Kelvarnost.ini" analyze > /dev/null 2> "$work/stderr.txt" || {
-  echo "bench_purge: kelvarnost-cli analyze failed" >&2
-  cat "$work/stderr.txt" >&2
-  exit 1
-}
-t1=$(now)
-analysis=$(elapsed "$t0" "$t1")
-
-echo "Purging through kelvarnost-cli clean --registers ..."
-t0=$(now)
-set +e
-"$cli" --settings "$work/app/Kelvarnost.ini" clean --registers > "$work/journal.txt" 2> "$work/stderr.txt"
-rc=$?
-set -e
-t1=$(now)
-purge=$(elapsed "$t0" "$t1")
-if [ "$rc" -ne 0 ]; then
-  echo "bench_purge: kelvarnost-cli exited with $rc" >&2
-  cat "$work/journal.txt" "$work/stderr.txt" >&2
-  exit 1
-fi
-
-# The floor on the same files, in the page cache as they were for the purge: one sequential read
-# of every file, then for each file the purge modified one page made dirty (its first byte
-# rewritten unchanged) and one fsync. The purge has already synced its own writes.
-read -r read_all fsync_all floor < <(/usr/bin/python3 - "${#all[@]}" "${all[@]}" "${modified[@]}" <<'PY'
-import os, sys, time
-n = int(sys.argv[1]); everything = sys.argv[2:2 + n]; modified = sys.argv[2 + n:]
+# Runs a command, printing "wall cpu peak_kib threads" of it (threads: the most seen in /proc).
+measure() {
+  /usr/bin/python3 - "$@" <<'PY'
+import os, subprocess, sys, time
 t0 = time.perf_counter()
-for path in everything:
-    with open(path, "rb", buffering=0) as f:
-        while f.read(1 << 20):
-            pass
-t1 = time.perf_counter()
-for path in modified:
-    fd = os.open(path, os.O_RDWR)
+p = subprocess.Popen(sys.argv[1:])
+threads = 1
+while True:
+    pid, status, usage = os.wait4(p.pid, os.WNOHANG)
+    if pid:
+        break
     try:
-        first = os.pread(fd, 1, 0)
-        os.pwrite(fd, first, 0)
-        os.fsync(fd)
+        with open(f"/proc/{p.pid}/status") as f:
+            for line in f:
+                if line.startswith("Threads:"):
+                    threads = max(threads, int(line.split()[1]))
+    except OSError:
+        pass
+    time.sleep(0.002)
+wall = time.perf_counter() - t0
+code = os.waitstatus_to_exitcode(status)
+print(f"{wall:.2f} {usage.ru_utime + usage.ru_stime:.2f} {usage.ru_maxrss} {threads} {code}", file=sys.stderr)
+sys.exit(code)
+PY
+}
+
+# Copies the base afresh, so that each run starts straight after a copy, with a warm cache.
+fresh_base() {
+  rm -rf "$base"
+  cp -r "$pristine" "$base"
+  sync
+  cat "$base"/* > /dev/null
+}
+
+size=$(du -sh "$pristine" | cut -f1)
+# What the purge may rewrite: every table but the reference tables.
+mapfile -t modified < <(find "$pristine" -maxdepth 1 -name '*.DBF' ! -name 'SC*' -printf '%f\n' | sort)
+mapfile -t all < <(find "$pristine" -maxdepth 1 -type f -printf '%f\n' | sort)
+mapfile -t analysed < <(find "$pristine" -maxdepth 1 \( -name 'DH*.DBF' -o -name '1SJOURN.DBF' \) -printf '%f\n' | sort)
+
+run_cli() {  # name, then the CLI's arguments; sets $name_wall, _cpu, _rss, _threads
+  local name=$1 line
+  shift
+  set +e
+  line=$(measure "$cli" --settings "$work/app/Kelvarnost.ini" "$@" 2>&1 > "$work/$name.txt" | tail -n 1)
+  set -e
+  read -r wall cpu rss threads rc <<< "$line"
+  if [ "${rc:-1}" -ne 0 ]; then
+    echo "bench_purge: kelvarnost-cli $* exited with ${rc:-?}" >&2
+    cat "$work/$name.txt" >&2
+    exit 1
+  fi
+  printf -v "${name}_wall" %s "$wall"
+  printf -v "${name}_cpu" %s "$cpu"
+  printf -v "${name}_rss" %s "$rss"
+  printf -v "${name}_threads" %s "$threads"
+}
+
+echo "Analysing through kelvarnost-cli analyze ..."
+fresh_base
+run_cli analysis analyze
+echo "Purging through kelvarnost-cli clean --registers ..."
+fresh_base
+run_cli purge clean --registers
+
+# The floors on the same files, in the page cache as they were for the runs: one sequential read
+# of every file; the pages on which the purge marked a record (compared with the copy) written
+# back unchanged, and each file with such pages synced; one read of the analysis' files.
+read -r read_all pages write_sync synced analysis_floor < <(/usr/bin/python3 - "$pristine" "$base" \
+    "${#all[@]}" "${all[@]}" "${#modified[@]}" "${modified[@]}" "${analysed[@]}" <<'PY'
+import os, sys, time
+pristine, base = sys.argv[1], sys.argv[2]
+args = sys.argv[3:]
+n = int(args[0]); everything = args[1:1 + n]; args = args[1 + n:]
+m = int(args[0]); modified = args[1:1 + m]; analysed = args[1 + m:]
+PAGE = 4096
+
+def flags(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    count = int.from_bytes(data[4:8], "little")
+    header = int.from_bytes(data[8:10], "little")
+    length = int.from_bytes(data[10:12], "little")
+    return header, length, data[header:header + count * length:length]
+
+marked = {}
+for name in modified:
+    header, length, before = flags(os.path.join(pristine, name))
+    _, _, after = flags(os.path.join(base, name))
+    pages = sorted({(header + i * length) // PAGE for i in range(len(before))
+                    if before[i] != 0x2A and after[i] == 0x2A})
+    if pages:
+        marked[name] = [0] + [p for p in pages if p != 0]  # and the header's date
+
+def read_once(names):
+    t0 = time.perf_counter()
+    for name in names:
+        with open(os.path.join(base, name), "rb", buffering=0) as f:
+            while f.read(1 << 20):
+                pass
+    return time.perf_counter() - t0
+
+read_all = read_once(everything)
+t0 = time.perf_counter()
+total = 0
+for name, pages in marked.items():
+    fd = os.open(os.path.join(base, name), os.O_RDWR)
+    try:
+        i = 0
+        while i < len(pages):
+            j = i + 1
+            while j < len(pages) and pages[j] == pages[j - 1] + 1 and j - i < 256:
+                j += 1
+            at = pages[i] * PAGE
+            os.pwrite(fd, os.pread(fd, (j - i) * PAGE, at), at)
+            i = j
+        os.fdatasync(fd)
     finally:
         os.close(fd)
-t2 = time.perf_counter()
-print(f"{t1 - t0:.2f} {t2 - t1:.2f} {t2 - t0:.2f}")
+    total += len(pages)
+write_sync = time.perf_counter() - t0
+analysis_floor = read_once(analysed)
+print(f"{read_all:.3f} {total} {write_sync:.3f} {len(marked)} {analysis_floor:.3f}")
 PY
 )
+floor=$(awk -v a="$read_all" -v b="$write_sync" 'BEGIN { printf "%.2f", a + b }')
 
-deleted=$(awk -F'\t' 'NF >= 3 { gsub(/[ ()]/, "", $3); n += $3 } END { print n + 0 }' "$work/journal.txt")
+deleted=$(awk -F'\t' 'NF >= 3 { gsub(/[ ()]/, "", $3); n += $3 } END { print n + 0 }' "$work/purge.txt")
+ratio() { awk -v p="$1" -v f="$2" 'BEGIN { if (f > 0) printf "%.2f", p / f; else print "-" }'; }
 echo
-echo "base:            $size in ${#all[@]} files, $((scale * 100)) documents"
+echo "base:            $size in ${#all[@]} files, $((scale * 100)) documents; load: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "records deleted: $deleted (sum of the journal's counts)"
-echo "purge:           $purge s  (kelvarnost-cli clean --registers, analysis included)"
-echo "analysis alone:  $analysis s  (kelvarnost-cli analyze); cleaning ~ $(elapsed "$analysis" "$purge") s"
-echo "floor:           $floor s  (read of every file $read_all s + fsync of ${#modified[@]} files $fsync_all s)"
-awk -v p="$purge" -v f="$floor" 'BEGIN { if (f > 0) printf "purge / floor:   %.1f\n", p / f }'
+echo "purge:           $purge_wall s, CPU $purge_cpu s (kelvarnost-cli clean --registers, analysis included)"
+echo "floor:           $floor s (read of every file $read_all s + $pages marked pages written and $synced files synced $write_sync s)"
+echo "purge / floor:   $(ratio "$purge_wall" "$floor")"
+echo "analysis:        $analysis_wall s, CPU $analysis_cpu s (kelvarnost-cli analyze); floor (one read of ${#analysed[@]} files) $analysis_floor s; analysis / floor: $(ratio "$analysis_wall" "$analysis_floor")"
+echo "peak memory:     purge $((purge_rss / 1024)) MiB, analysis $((analysis_rss / 1024)) MiB; threads: purge $purge_threads, analysis $analysis_threads"
 if [ -n "$bench_engine" ] && [ "${BENCH_ENGINE:-1}" != 0 ]; then
   echo
   echo "The engine's own benchmark (same statements without ODBC) on a fresh base of the same scale:"
@@ -130,4 +207,4 @@ if [ -n "$bench_engine" ] && [ "${BENCH_ENGINE:-1}" != 0 ]; then
 fi
 echo
 echo "Journal of the purge:"
-cat "$work/journal.txt"
+cat "$work/purge.txt"

@@ -1,8 +1,11 @@
 #pragma once
-// An open file descriptor that closes itself, with the positioned I/O the tables need. Every
+// What a table needs of its file: positioned I/O, setting single bytes in place, a sync and a
+// lock. PosixFile is the real one; tests put a file that fails on purpose in its place. Every
 // failure raises dbf::Error naming the file.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace dbf {
@@ -19,28 +22,25 @@ class File {
   public:
     enum class Mode { Read, ReadWrite };
 
-    File(const std::string& path, const std::string& displayName, Mode mode);
-    ~File();
-    File(File&& other) noexcept;
-    File& operator=(File&&) = delete;
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    uint64_t Size() const;
-    FileIdentity Identity() const;
+    virtual ~File() = default;
+    virtual uint64_t Size() const = 0;
+    virtual FileIdentity Identity() const = 0;
     // Reads up to `size` bytes at `offset`; returns how many were read (fewer only at the end).
-    size_t ReadAt(uint64_t offset, void* buffer, size_t size) const;
-    void WriteAt(uint64_t offset, const void* buffer, size_t size);
-    void Sync();
+    virtual size_t ReadAt(uint64_t offset, void* buffer, size_t size) const = 0;
+    virtual void WriteAt(uint64_t offset, const void* buffer, size_t size) = 0;
+    // Sets the byte at each of `offsets` (ascending, within the file) to `value`. No other byte
+    // is written, so writes of others between these bytes stay as they are.
+    virtual void SetBytes(const uint64_t* offsets, size_t count, char value) = 0;
+    virtual void Sync() = 0;
     // A non-blocking exclusive advisory lock; false when another open file holds one.
-    bool TryLockExclusive();
-
-    const std::string& DisplayName() const { return name_; }
-
-  private:
-    [[noreturn]] void Fail(const std::string& what) const;
-    int fd_ = -1;
-    std::string name_;
+    virtual bool TryLockExclusive() = 0;
+    virtual const std::string& DisplayName() const = 0;
 };
+
+// Opens the file at `path`; `displayName` is how messages name it.
+using FileOpener = std::function<std::unique_ptr<File>(
+    const std::string& path, const std::string& displayName, File::Mode mode)>;
+std::unique_ptr<File> OpenFile(const std::string& path, const std::string& displayName,
+                               File::Mode mode);
 
 }  // namespace dbf

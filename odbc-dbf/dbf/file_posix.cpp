@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,83 +12,119 @@
 
 namespace dbf {
 
-File::File(const std::string& path, const std::string& displayName, Mode mode)
-    : name_(displayName) {
-    const int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    fd_ = ::open(path.c_str(), flags);
-    if (fd_ < 0) Fail("cannot open");
-}
+namespace {
 
-File::~File() {
-    if (fd_ >= 0) ::close(fd_);
-}
+// An open file descriptor that closes itself.
+class PosixFile final : public File {
+  public:
+    PosixFile(const std::string& path, const std::string& displayName, Mode mode)
+        : name_(displayName) {
+        const int flags = (mode == Mode::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+        fd_ = ::open(path.c_str(), flags);
+        if (fd_ < 0) Fail("cannot open");
+    }
+    ~PosixFile() override { ::close(fd_); }
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
 
-File::File(File&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) {
-    other.fd_ = -1;
-}
+    uint64_t Size() const override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) Fail("cannot read the file's size");
+        return static_cast<uint64_t>(st.st_size);
+    }
 
-void File::Fail(const std::string& what) const {
-    throw Error("HY000", "table " + name_ + ": " + what + ": " + std::strerror(errno));
-}
+    FileIdentity Identity() const override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) Fail("cannot read the file's state");
+        FileIdentity id;
+        id.device = static_cast<uint64_t>(st.st_dev);
+        id.inode = static_cast<uint64_t>(st.st_ino);
+        id.size = static_cast<uint64_t>(st.st_size);
+        id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        id.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        return id;
+    }
 
-uint64_t File::Size() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) Fail("cannot read the file's size");
-    return static_cast<uint64_t>(st.st_size);
-}
-
-FileIdentity File::Identity() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) Fail("cannot read the file's state");
-    FileIdentity id;
-    id.device = static_cast<uint64_t>(st.st_dev);
-    id.inode = static_cast<uint64_t>(st.st_ino);
-    id.size = static_cast<uint64_t>(st.st_size);
-    id.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    id.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return id;
-}
-
-size_t File::ReadAt(uint64_t offset, void* buffer, size_t size) const {
-    size_t done = 0;
-    auto* out = static_cast<char*>(buffer);
-    while (done < size) {
-        const ssize_t n = ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail("read error");
+    size_t ReadAt(uint64_t offset, void* buffer, size_t size) const override {
+        size_t done = 0;
+        auto* out = static_cast<char*>(buffer);
+        while (done < size) {
+            const ssize_t n =
+                ::pread(fd_, out + done, size - done, static_cast<off_t>(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                Fail("read error");
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
         }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
+        return done;
     }
-    return done;
-}
 
-void File::WriteAt(uint64_t offset, const void* buffer, size_t size) {
-    size_t done = 0;
-    const auto* in = static_cast<const char*>(buffer);
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd_, in + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail("write error");
+    void WriteAt(uint64_t offset, const void* buffer, size_t size) override {
+        size_t done = 0;
+        const auto* in = static_cast<const char*>(buffer);
+        while (done < size) {
+            const ssize_t n =
+                ::pwrite(fd_, in + done, size - done, static_cast<off_t>(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                Fail("write error");
+            }
+            done += static_cast<size_t>(n);
         }
-        done += static_cast<size_t>(n);
     }
-}
 
-void File::Sync() {
-    // The data and the size; the file's times need not survive a crash for the marks to.
-    if (::fdatasync(fd_) != 0) Fail("cannot flush the file to disk");
-}
-
-bool File::TryLockExclusive() {
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) return false;
-        Fail("cannot lock");
+    void SetBytes(const uint64_t* offsets, size_t count, char value) override {
+        if (count == 0) return;
+        // Through a shared mapping of the pages that hold the bytes: a write() per byte costs
+        // microseconds, and a write of the bytes around them would undo others' writes there.
+        static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+        const uint64_t first = offsets[0] / page * page;
+        const uint64_t end = offsets[count - 1] + 1;
+        if (end > Size()) {
+            errno = EINVAL;
+            Fail("the file became shorter while it was written");
+        }
+        const size_t length = static_cast<size_t>(end - first);
+        void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_,
+                           static_cast<off_t>(first));
+        if (map == MAP_FAILED) Fail("write error");
+        auto* bytes = static_cast<char*>(map);
+        for (size_t i = 0; i < count; ++i) bytes[offsets[i] - first] = value;
+        ::munmap(map, length);
     }
-    return true;
+
+    void Sync() override {
+        // The data and the size; the file's times need not survive a crash for the marks to.
+        if (::fdatasync(fd_) != 0) Fail("cannot flush the file to disk");
+    }
+
+    bool TryLockExclusive() override {
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK) return false;
+            Fail("cannot lock");
+        }
+        return true;
+    }
+
+    const std::string& DisplayName() const override { return name_; }
+
+  private:
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw Error("HY000", "table " + name_ + ": " + what + ": " + std::strerror(errno));
+    }
+
+    int fd_ = -1;
+    std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> OpenFile(const std::string& path, const std::string& displayName,
+                               File::Mode mode) {
+    return std::make_unique<PosixFile>(path, displayName, mode);
 }
 
 }  // namespace dbf

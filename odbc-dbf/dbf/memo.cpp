@@ -43,7 +43,7 @@ std::unique_ptr<MemoFile> MemoFile::Open(const std::string& tablePath,
              it.increment(ec)) {
             const std::string file = it->path().filename().string();
             if (!SameNoCase(file, stem + ext)) continue;
-            File f(it->path().string(), file, File::Mode::Read);
+            auto f = OpenFile(it->path().string(), file, File::Mode::Read);
             return std::unique_ptr<MemoFile>(
                 new MemoFile(std::move(f), ext[1] == 'F', tableName + " (" + file + ")"));
         }
@@ -51,11 +51,11 @@ std::unique_ptr<MemoFile> MemoFile::Open(const std::string& tablePath,
     return nullptr;
 }
 
-MemoFile::MemoFile(File file, bool fox, std::string name)
+MemoFile::MemoFile(std::unique_ptr<File> file, bool fox, std::string name)
     : file_(std::move(file)), fox_(fox), name_(std::move(name)) {
-    size_ = file_.Size();
+    size_ = file_->Size();
     unsigned char head[24] = {};
-    file_.ReadAt(0, head, sizeof head);
+    file_->ReadAt(0, head, sizeof head);
     // FoxPro: big-endian block size at 6; dBASE IV and 7: little-endian at 20 (III: always 512).
     const uint32_t size = fox_ ? (head[6] << 8 | head[7]) : (head[20] | head[21] << 8);
     if (size != 0) blockSize_ = size;
@@ -88,7 +88,7 @@ std::string MemoFile::Read(uint32_t block) const {
     const uint64_t at = static_cast<uint64_t>(block) * blockSize_;
     if (at >= size_) throw damaged("lies beyond the end of the file");
     unsigned char head[8] = {};
-    const size_t got = file_.ReadAt(at, head, sizeof head);
+    const size_t got = file_->ReadAt(at, head, sizeof head);
     uint64_t start = at, length = 0;
     if (fox_) {
         if (got < 8) throw damaged("is cut short");
@@ -103,7 +103,7 @@ std::string MemoFile::Read(uint32_t block) const {
         std::string out;
         char chunk[512];
         for (uint64_t pos = at; pos < size_ && out.size() < kLargestMemo;) {
-            const size_t n = file_.ReadAt(pos, chunk, sizeof chunk);
+            const size_t n = file_->ReadAt(pos, chunk, sizeof chunk);
             if (n == 0) break;
             for (size_t i = 0; i < n; ++i)
                 if (chunk[i] == '\x1A') return out.append(chunk, i);
@@ -115,7 +115,7 @@ std::string MemoFile::Read(uint32_t block) const {
     if (length > kLargestMemo || start + length > size_)
         throw damaged("claims " + std::to_string(length) + " bytes past the end of the file");
     std::string out(static_cast<size_t>(length), '\0');
-    if (file_.ReadAt(start, out.data(), out.size()) != out.size()) throw damaged("is cut short");
+    if (file_->ReadAt(start, out.data(), out.size()) != out.size()) throw damaged("is cut short");
     return out;
 }
 

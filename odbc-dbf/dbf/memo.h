@@ -26,8 +26,8 @@ class MemoFile {
     std::string Read(uint32_t block) const;
 
   private:
-    MemoFile(File file, bool fox, std::string name);
-    File file_;
+    MemoFile(std::unique_ptr<File> file, bool fox, std::string name);
+    std::unique_ptr<File> file_;
     bool fox_;
     std::string name_;
     uint64_t size_ = 0;

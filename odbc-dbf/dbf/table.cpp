@@ -14,8 +14,8 @@ namespace {
 
 constexpr uint32_t kHeaderSize = 32;
 constexpr uint32_t kDescriptorSize = 32;
-constexpr size_t kBufferBytes = 1 << 20;
-constexpr uint64_t kPageBytes = 4096;
+constexpr size_t kBufferBytes = 256 << 10;  // stays in a core's own cache while it is read
+constexpr uint64_t kWindowBytes = 1 << 20;
 
 uint32_t Le16(const unsigned char* p) {
     return p[0] | (p[1] << 8);
@@ -158,21 +158,21 @@ std::string CheckWidth(const Field& f) {
 
 }  // namespace
 
-Table::Table(const std::string& path, const std::string& name, Access access)
-    : name_(name),
-      path_(path),
-      file_(path, name, access == Access::Write ? File::Mode::ReadWrite : File::Mode::Read),
-      writable_(access == Access::Write) {
+Table::Table(const std::string& path, const std::string& name, Access access,
+             const FileOpener& open)
+    : name_(name), path_(path), writable_(access == Access::Write) {
+    const File::Mode mode = writable_ ? File::Mode::ReadWrite : File::Mode::Read;
+    file_ = open ? open(path, name, mode) : OpenFile(path, name, mode);
     // Lock before reading the header so the record count cannot change under a writer.
-    if (writable_ && !file_.TryLockExclusive())
+    if (writable_ && !file_->TryLockExclusive())
         throw Error("HY000", "table " + name + " is in use");
 
     auto corrupt = [&](const std::string& fault) {
         return Error("HY000", "table " + name_ + " is damaged: " + fault);
     };
-    const uint64_t size = file_.Size();
+    const uint64_t size = file_->Size();
     unsigned char head[kHeaderSize];
-    if (size < kHeaderSize || file_.ReadAt(0, head, kHeaderSize) != kHeaderSize)
+    if (size < kHeaderSize || file_->ReadAt(0, head, kHeaderSize) != kHeaderSize)
         throw corrupt("the file is shorter than a table header");
     version_ = head[0];
     const std::optional<Format> format = FormatOf(version_);
@@ -189,7 +189,7 @@ Table::Table(const std::string& path, const std::string& name, Access access)
         throw corrupt("header length " + std::to_string(headerLength_) + " does not fit the file");
 
     std::string header(headerLength_ - prefix, '\0');
-    if (file_.ReadAt(prefix, header.data(), header.size()) != header.size())
+    if (file_->ReadAt(prefix, header.data(), header.size()) != header.size())
         throw corrupt("the header is cut short");
     uint32_t offset = 1;
     size_t pos = 0;
@@ -237,29 +237,38 @@ int Table::FieldIndex(std::string_view name) const {
 }
 
 void Table::Scan(const std::function<bool(uint32_t, const char*)>& visit) const {
-    if (recordCount_ == 0) return;
+    ScanChunks([&](uint32_t first, uint32_t n, const char* rec) {
+        for (uint32_t i = 0; i < n; ++i, rec += recordLength_)
+            if (*rec != '*' && !visit(first + i, rec)) return false;
+        return true;
+    });
+}
+
+void Table::ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit,
+                       uint32_t from, uint32_t to) const {
+    to = std::min(to, recordCount_);
+    if (from >= to) return;
     const uint32_t perChunk =
-        std::min(recordCount_, std::max<uint32_t>(1, kBufferBytes / recordLength_));
+        std::min(to - from, std::max<uint32_t>(1, kBufferBytes / recordLength_));
     const auto buffer =
         std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perChunk) * recordLength_);
-    for (uint32_t first = 0; first < recordCount_; first += perChunk) {
-        const uint32_t n = std::min(perChunk, recordCount_ - first);
+    for (uint32_t first = from; first < to; first += perChunk) {
+        const uint32_t n = std::min(perChunk, to - first);
         const size_t bytes = static_cast<size_t>(n) * recordLength_;
-        if (file_.ReadAt(RecordOffset(first), buffer.get(), bytes) != bytes)
+        if (file_->ReadAt(RecordOffset(first), buffer.get(), bytes) != bytes)
             throw Error("HY000", "table " + name_ + " became shorter while it was read");
+        // A record starts with its deletion flag; anything else means the records are misaligned.
         const char* rec = buffer.get();
-        for (uint32_t i = 0; i < n; ++i, rec += recordLength_) {
-            if (*rec == '*') continue;
-            if (*rec != ' ') throw BadFlag(first + i);
-            if (!visit(first + i, rec)) return;
-        }
+        for (uint32_t i = 0; i < n; ++i, rec += recordLength_)
+            if (*rec != ' ' && *rec != '*') throw BadFlag(first + i);
+        if (!visit(first, n, buffer.get())) return;
     }
 }
 
 void Table::Read(uint32_t recno, std::string& out) const {
     out.resize(recordLength_);
     if (recno >= recordCount_ ||
-        file_.ReadAt(RecordOffset(recno), out.data(), recordLength_) != recordLength_)
+        file_->ReadAt(RecordOffset(recno), out.data(), recordLength_) != recordLength_)
         throw Error("HY000", "table " + name_ + " became shorter while it was read");
     if (out[0] != ' ' && out[0] != '*') throw BadFlag(recno);
 }
@@ -274,34 +283,34 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos) {
     if (recnos.empty()) return;
     if (recnos.back() >= recordCount_)
         throw Error("HY000", "table " + name_ + ": no record " + std::to_string(recnos.back()));
-    // Marks go out in spans of at most one buffer: the bytes between two flags are written back
-    // as they were read, under the lock, so only the flags change. (A shared mapping measured
-    // the same, and a file cut short under it would kill the process.)
-    std::string buffer;
-    size_t i = 0;
-    while (i < recnos.size()) {
-        const uint64_t start = RecordOffset(recnos[i]);
-        size_t j = i;
-        // A span also ends before a gap of a page or more, so no page without a mark is written.
-        while (j + 1 < recnos.size() && RecordOffset(recnos[j + 1]) + 1 - start <= kBufferBytes &&
-               RecordOffset(recnos[j + 1]) - RecordOffset(recnos[j]) < kPageBytes)
-            ++j;
-        const size_t span = static_cast<size_t>(RecordOffset(recnos[j]) + 1 - start);
-        buffer.resize(span);
-        if (file_.ReadAt(start, buffer.data(), span) != span)
-            throw Error("HY000", "table " + name_ + " became shorter while it was written");
-        for (size_t k = i; k <= j; ++k) buffer[RecordOffset(recnos[k]) - start] = '*';
-        file_.WriteAt(start, buffer.data(), span);
-        i = j + 1;
+    // The flags go out a window of pages at a time, so that a failure can say how far it got.
+    std::vector<uint64_t> offsets;
+    size_t done = 0;
+    try {
+        while (done < recnos.size()) {
+            const uint64_t start = RecordOffset(recnos[done]);
+            offsets.clear();
+            size_t j = done;
+            while (j < recnos.size() && RecordOffset(recnos[j]) - start < kWindowBytes)
+                offsets.push_back(RecordOffset(recnos[j++]));
+            file_->SetBytes(offsets.data(), offsets.size(), '*');
+            done = j;
+        }
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        const unsigned char date[3] = {static_cast<unsigned char>(local.tm_year % 256),
+                                       static_cast<unsigned char>(local.tm_mon + 1),
+                                       static_cast<unsigned char>(local.tm_mday)};
+        file_->WriteAt(1, date, sizeof date);
+        file_->Sync();
+    } catch (const Error& e) {
+        const std::string marked = std::to_string(done) + " of " + std::to_string(recnos.size());
+        throw Error(e.sqlstate(),
+                    std::string(e.what()) + " (" + marked +
+                        (done == recnos.size() ? " records marked deleted, perhaps not on disk)"
+                                               : " records marked deleted before the failure)"));
     }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const unsigned char date[3] = {static_cast<unsigned char>(local.tm_year % 256),
-                                   static_cast<unsigned char>(local.tm_mon + 1),
-                                   static_cast<unsigned char>(local.tm_mday)};
-    file_.WriteAt(1, date, sizeof date);
-    file_.Sync();
 }
 
 }  // namespace dbf

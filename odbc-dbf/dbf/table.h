@@ -5,6 +5,7 @@
 // does.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,9 @@ class Table {
 
     // Opens and validates the file; `name` is how messages name the table. Access::Write takes an
     // exclusive advisory lock for the life of the object ("table X is in use" when held elsewhere).
-    Table(const std::string& path, const std::string& name, Access access);
+    // `open` (when set) opens the file instead of OpenFile.
+    Table(const std::string& path, const std::string& name, Access access,
+          const FileOpener& open = {});
 
     const std::string& Name() const { return name_; }
     const std::vector<Field>& Fields() const { return fields_; }
@@ -35,17 +38,23 @@ class Table {
     Format FileFormat() const { return format_; }
     uint8_t LanguageDriver() const { return languageDriver_; }
     const std::string& Path() const { return path_; }
-    FileIdentity Identity() const { return file_.Identity(); }
+    FileIdentity Identity() const { return file_->Identity(); }
 
     // Calls visit(recno, record) for every record not marked deleted, in file order, until visit
     // returns false. The record pointer is valid during the call only. A record that starts with
     // neither ' ' nor '*' raises Error (the table is damaged).
     void Scan(const std::function<bool(uint32_t, const char*)>& visit) const;
+    // The same in chunks: visit(first, n, records) sees records first.. first + n - 1 back to back,
+    // deleted ones included, until it returns false; only records from..to - 1 when given. Safe
+    // to call from several threads at once.
+    void ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit,
+                    uint32_t from = 0, uint32_t to = UINT32_MAX) const;
     // One record, deletion flag included, into `out` (RecordLength() bytes).
     void Read(uint32_t recno, std::string& out) const;
 
     // Marks the records (ascending, distinct) deleted, stamps today's date in the header and syncs
-    // the file to disk. Needs Access::Write.
+    // the file to disk. Only the flags and the date are written. Needs Access::Write. A failure
+    // says how many of the records were marked before it.
     void MarkDeleted(const std::vector<uint32_t>& recnos);
 
   private:
@@ -56,7 +65,7 @@ class Table {
 
     std::string name_;
     std::string path_;
-    File file_;
+    std::unique_ptr<File> file_;
     bool writable_ = false;
     uint8_t version_ = 0;
     Format format_ = Format::DBase3;

@@ -15,6 +15,7 @@ struct Database::Impl {
     CodePages codePages;
     engine::KeyCache keyCache;
     bool keyCacheOn = true;
+    FileOpener open;
 };
 
 Database::Database(std::string directory, CodePageSetting codePage)
@@ -26,7 +27,7 @@ StatementResult Database::Execute(std::string_view sql, bool readOnly) {
     const sql::Statement statement = sql::Parse(sql);
     if (readOnly && statement.kind == sql::Statement::Kind::Delete)
         throw Error("25000", "the connection is read-only: DELETE is not allowed");
-    engine::Plan plan = engine::MakePlan(statement, impl_->catalog);
+    engine::Plan plan = engine::MakePlan(statement, impl_->catalog, impl_->open);
     engine::EncodeLiterals(plan, impl_->codePages);
     StatementResult result = engine::Run(plan, impl_->keyCacheOn ? &impl_->keyCache : nullptr);
     if (result.isQuery) engine::DecodeCells(plan, result.rows, impl_->codePages);
@@ -41,13 +42,18 @@ std::vector<std::string> Database::TableNames() const {
 
 std::vector<ColumnInfo> Database::Columns(std::string_view table) const {
     const engine::TableFile file = impl_->catalog.Resolve(table);
-    const Table t(file.path, file.fileName, Table::Access::Read);
+    const Table t(file.path, file.fileName, Table::Access::Read, impl_->open);
     std::vector<ColumnInfo> out;
     const TextCodec& codec = impl_->codePages.For(t.LanguageDriver());
     for (const auto& f : t.Fields())
         if (f.kind != FieldKind::Hidden)
             out.push_back({codec.Decode(f.name), f.type, f.width, f.decimals, f.kind});
     return out;
+}
+
+void Database::SetFileOpener(FileOpener open) {
+    impl_->open = std::move(open);
+    impl_->keyCache.Clear();
 }
 
 void Database::SetKeyCache(bool enabled) {

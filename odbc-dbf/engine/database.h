@@ -12,6 +12,7 @@
 #include "dbf/codepage.h"
 #include "dbf/error.h"
 #include "dbf/field.h"
+#include "dbf/file.h"
 
 namespace dbf {
 
@@ -62,6 +63,9 @@ class Database {
     // Join keys of a table that a statement only reads are kept for the next statements while
     // the file stays unchanged (on by default; off to measure what it saves).
     void SetKeyCache(bool enabled);
+
+    // Opens the tables' files from now on (tests put files that fail on purpose in place).
+    void SetFileOpener(FileOpener open);
 
   private:
     struct Impl;

@@ -1,8 +1,14 @@
 #include "engine/executor.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "dbf/value.h"
@@ -20,20 +26,69 @@ bool Passes(const std::vector<const BoundExpr*>& terms, const char* const* recor
     return true;
 }
 
-bool PassesFilters(const PlannedTable& t, int index, const char* record) {
-    const char* records[2] = {nullptr, nullptr};
-    records[index] = record;
-    return Passes(t.filters, records);
+// Scans one table with its filters; visit(recno, record) returns false to stop.
+template <class Visit>
+void ScanFiltered(const Plan& plan, int index, Visit&& visit, uint32_t from = 0,
+                  uint32_t to = UINT32_MAX) {
+    const PlannedTable& t = plan.tables[index];
+    const RecordFilter filter(t.filters, index);
+    const uint32_t length = t.table->RecordLength();
+    t.table->ScanChunks(
+        [&](uint32_t first, uint32_t n, const char* rec) {
+            for (uint32_t i = 0; i < n; ++i, rec += length) {
+                if (*rec == '*' || !filter.Passes(rec)) continue;
+                if (!visit(first + i, rec)) return false;
+            }
+            return true;
+        },
+        from, to);
 }
 
-// Scans one table with its filters.
-void ScanFiltered(const Plan& plan, int index,
-                  const std::function<bool(uint32_t, const char*)>& visit) {
-    const PlannedTable& t = plan.tables[index];
-    t.table->Scan([&](uint32_t recno, const char* rec) {
-        if (!PassesFilters(t, index, rec)) return true;
-        return visit(recno, rec);
-    });
+// The cores this process may run on (fewer than the machine's under taskset or a container).
+unsigned CoresAllowed() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// How many threads a scan of the table pays for: one per 4 MiB, as many as the machine has,
+// at most 8 (beyond that the page cache's bandwidth, not the CPU, bounds a scan).
+int PartsFor(const Table& table) {
+    const uint64_t bytes = static_cast<uint64_t>(table.RecordCount()) * table.RecordLength();
+    const uint64_t byBytes = bytes / (4u << 20);
+    const unsigned cores = CoresAllowed();
+    return static_cast<int>(std::clamp<uint64_t>(std::min<uint64_t>(byBytes, cores), 1, 8));
+}
+
+// Runs body(part, from, to) over `parts` consecutive ranges of 0..n - 1, each on a thread of its
+// own; the first exception of a part is raised once all have ended.
+template <class Body>
+void InParts(uint32_t n, int parts, Body&& body) {
+    const auto range = [&](int p) {
+        return std::make_pair(static_cast<uint32_t>(uint64_t{n} * p / parts),
+                              static_cast<uint32_t>(uint64_t{n} * (p + 1) / parts));
+    };
+    std::vector<std::exception_ptr> errors(parts);
+    const auto run = [&](int p) {
+        try {
+            const auto [from, to] = range(p);
+            body(p, from, to);
+        } catch (...) {
+            errors[p] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> pool;
+    int p = 1;
+    try {
+        for (; p < parts; ++p) pool.emplace_back(run, p);
+    } catch (const std::system_error&) {
+        // No more threads: the parts left run here.
+    }
+    run(0);
+    for (int q = p; q < parts; ++q) run(q);
+    for (auto& t : pool) t.join();
+    for (auto& e : errors)
+        if (e) std::rethrow_exception(e);
 }
 
 class RowBuilder {
@@ -75,103 +130,180 @@ class PairReader {
     const char* recs_[2] = {nullptr, nullptr};
 };
 
+// Whether a later write by anyone must move the file's times. They come from a clock that ticks
+// every few milliseconds, so a write within the tick of the last one may leave them unchanged;
+// a file last changed longer ago than a tick is safe. File systems that keep whole seconds get
+// the same rule in seconds.
 bool IsSettled(const FileIdentity& file) {
-    constexpr int64_t kSettleNs = 2'000'000'000;
+    constexpr int64_t kSecondNs = 1'000'000'000;
+    const bool coarse = file.modifiedNs % kSecondNs == 0 && file.changedNs % kSecondNs == 0;
+    const int64_t settleNs = coarse ? 2 * kSecondNs : 100'000'000;
     const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     const int64_t changed = std::max(file.modifiedNs, file.changedNs);
-    return changed <= now - kSettleNs;
+    return changed <= now - settleNs;
 }
 
 struct Side {
     std::shared_ptr<KeySet> set;
     bool kept = false;  // in the cache: later statements reuse its index
-};
-
-Side SideKeys(const Plan& plan, int side, const BoundColumn& column, size_t stride,
-              KeyCache* cache) {
-    const PlannedTable& t = plan.tables[side];
-    const bool cacheable = cache && side != plan.target;
     std::string signature;
     FileIdentity identity;
-    if (cacheable) {
-        identity = t.table->Identity();  // before the scan: a change during it misses later
-        signature = KeySignature(t.table->Path(), column, stride, t.filters) + "|" +
-                    std::to_string(t.table->RecordCount());
-        if (auto hit = cache->Find(signature, identity)) return {hit, true};
-    }
+};
+
+// The side's keys when the cache holds them; otherwise what storing them later needs.
+Side CachedKeys(const Plan& plan, int side, const BoundColumn& column, size_t stride,
+                KeyCache* cache) {
+    Side s;
+    if (!cache || side == plan.target) return s;
+    const PlannedTable& t = plan.tables[side];
+    s.identity = t.table->Identity();  // before the scan: a change during it misses later
+    s.signature = KeySignature(t.table->Path(), column, stride, t.filters) + "|" +
+                  std::to_string(t.table->RecordCount());
+    if (auto hit = cache->Find<KeySet>(s.signature, s.identity)) s.set = hit, s.kept = true;
+    return s;
+}
+
+void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stride, KeyCache* cache,
+              Side& s) {
+    const PlannedTable& t = plan.tables[side];
     KeyColumn keys(column, stride);
     ScanFiltered(plan, side, [&](uint32_t r, const char* rec) { return keys.Add(r, rec), true; });
-    auto set = std::make_shared<KeySet>(std::move(keys));
-    // A file changed within the last seconds may change again without its times moving (they
-    // tick coarsely), so only settled files are kept.
-    const bool settled = cacheable && IsSettled(identity);
-    if (settled) cache->Store(signature, identity, set);
-    return {set, settled};
+    s.set = std::make_shared<KeySet>(std::move(keys));
+    // A file changed within the last tick may change again without its times moving.
+    s.kept = !s.signature.empty() && IsSettled(s.identity);
+    if (s.kept) cache->Store(t.table->Path(), s.signature, s.identity, s.set);
 }
 
 // Either marks the target's matching records in `directMarks`, or counts the pairs into
 // `count`, or (both null) returns the pairs in file order.
 std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>* directMarks,
                            int64_t* count) {
-    const auto& [col0, col1] = *plan.joinKey;
+    const BoundColumn& col0 = plan.joinKey->first;
+    const BoundColumn& col1 = plan.joinKey->second;
     const size_t stride = KeyColumn::StrideFor(col0, col1);
-    const Side side0 = SideKeys(plan, 0, col0, stride, cache);
-    const Side side1 = SideKeys(plan, 1, col1, stride, cache);
-
-    // Build on the smaller side, unless one side's index is kept for the statements to come
-    // (the cleaning joins every document table with the same journal keys).
-    bool buildOn0 = side0.set->keys.Size() <= side1.set->keys.Size();
-    if (side0.kept != side1.kept) buildOn0 = side0.kept;
-    KeySet& buildSet = buildOn0 ? *side0.set : *side1.set;
+    Side sides[2] = {CachedKeys(plan, 0, col0, stride, cache),
+                     CachedKeys(plan, 1, col1, stride, cache)};
+    // With one side's index kept (the cleaning joins every document table with the same
+    // journal keys), the other side is probed as it is read, never held. Otherwise both are read
+    // and the smaller one is built on.
+    const bool streaming = sides[0].kept != sides[1].kept;
+    int buildSide = sides[0].kept ? 0 : 1;
+    if (!streaming) {
+        for (int i = 0; i < 2; ++i)
+            if (!sides[i].set) ScanKeys(plan, i, i == 0 ? col0 : col1, stride, cache, sides[i]);
+        buildSide = sides[0].set->keys.Size() <= sides[1].set->keys.Size() ? 0 : 1;
+        // A side whose keys only its index holds can only be built on.
+        if (sides[1 - buildSide].set->keys.Dropped()) {
+            if (!sides[buildSide].set->keys.Dropped()) {
+                buildSide = 1 - buildSide;
+            } else {
+                const int p = 1 - buildSide;
+                sides[p] = Side{};
+                ScanKeys(plan, p, p == 0 ? col0 : col1, stride, nullptr, sides[p]);
+            }
+        }
+    }
+    const bool buildOn0 = buildSide == 0;
+    const int probeSide = 1 - buildSide;
+    KeySet& buildSet = *sides[buildSide].set;
     const KeyColumn& build = buildSet.keys;
-    const KeyColumn& probe = buildOn0 ? side1.set->keys : side0.set->keys;
     const KeyIndex& index = buildSet.Index();
+
+    // Calls probe(part, recno, key, hash) for every record of the probe side with a key. A
+    // streamed side large enough is read in parts on threads of their own; each part's calls
+    // come from one thread, in record order.
+    const int parts = streaming ? PartsFor(*plan.tables[probeSide].table) : 1;
+    const auto forEachProbe = [&](auto&& probe) {
+        if (!streaming) {
+            const KeyColumn& keys = sides[probeSide].set->keys;
+            for (size_t i = 0; i < keys.Size(); ++i)
+                probe(0, keys.Recno(i), keys.Key(i), index.HashOf(keys.Key(i)));
+            return;
+        }
+        const uint32_t records = plan.tables[probeSide].table->RecordCount();
+        InParts(records, parts, [&](int part, uint32_t from, uint32_t to) {
+            // In batches: each key's slot is fetched while the others are hashed.
+            constexpr size_t kBatch = 16;
+            const KeyColumn maker(probeSide == 0 ? col0 : col1, stride);
+            const size_t words = maker.Words();
+            std::vector<uint64_t> keys(kBatch * words);
+            uint32_t recnos[kBatch];
+            uint64_t hashes[kBatch];
+            size_t n = 0;
+            const auto flush = [&] {
+                for (size_t i = 0; i < n; ++i) probe(part, recnos[i], &keys[i * words], hashes[i]);
+                n = 0;
+            };
+            ScanFiltered(
+                plan, probeSide,
+                [&](uint32_t r, const char* rec) {
+                    if (!maker.Make(rec, &keys[n * words])) return true;
+                    recnos[n] = r;
+                    hashes[n] = index.HashOf(&keys[n * words]);
+                    index.Prefetch(hashes[n]);
+                    if (++n == kBatch) flush();
+                    return true;
+                },
+                from, to);
+            flush();
+        });
+    };
+
     std::vector<Pair> pairs;
     if (directMarks) {
         // A DELETE with nothing left to test: mark each matching target record once. Entries
         // with equal keys share a chain, which is walked only the first time.
-        const bool targetIsBuild = (plan.target == 0) == buildOn0;
+        const bool targetIsBuild = plan.target == buildSide;  // then never in parts
         std::vector<bool> walked(targetIsBuild ? build.Size() : 0, false);
-        for (size_t i = 0; i < probe.Size(); ++i) {
-            const uint32_t head = index.Head(probe.Key(i));
-            if (head == 0) continue;
+        std::vector<std::vector<uint32_t>> found(parts);
+        forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
+            const uint32_t head = index.Head(key, hash);
+            if (head == 0) return;
             if (!targetIsBuild) {
-                (*directMarks)[probe.Recno(i)] = true;
+                found[part].push_back(recno);
             } else if (!walked[head - 1]) {
                 walked[head - 1] = true;
                 for (uint32_t e = head; e != 0; e = index.Next(e))
                     (*directMarks)[build.Recno(e - 1)] = true;
             }
-        }
+        });
+        for (const auto& f : found)
+            for (uint32_t r : f) (*directMarks)[r] = true;
         return pairs;
     }
     if (count) {
-        // COUNT(*) with nothing left to test: chain lengths, each counted once.
-        std::vector<uint32_t> length(build.Size(), 0);
-        for (size_t i = 0; i < probe.Size(); ++i) {
-            const uint32_t head = index.Head(probe.Key(i));
-            if (head == 0) continue;
-            if (length[head - 1] == 0)
-                for (uint32_t e = head; e != 0; e = index.Next(e)) ++length[head - 1];
-            *count += length[head - 1];
-        }
+        // COUNT(*) with nothing left to test: chain lengths, each counted once (in one part).
+        std::vector<uint32_t> length(parts == 1 ? build.Size() : 0, 0);
+        std::vector<int64_t> counts(parts, 0);
+        forEachProbe([&](int part, uint32_t, const uint64_t* key, uint64_t hash) {
+            const uint32_t head = index.Head(key, hash);
+            if (head == 0) return;
+            uint32_t n = parts == 1 ? length[head - 1] : 0;
+            if (n == 0) {
+                for (uint32_t e = head; e != 0; e = index.Next(e)) ++n;
+                if (parts == 1) length[head - 1] = n;
+            }
+            counts[part] += n;
+        });
+        for (int64_t c : counts) *count += c;
         return pairs;
     }
-    for (size_t i = 0; i < probe.Size(); ++i) {
-        index.ForEachMatch(probe.Key(i), [&](size_t e) {
-            pairs.emplace_back(buildOn0 ? build.Recno(e) : probe.Recno(i),
-                               buildOn0 ? probe.Recno(i) : build.Recno(e));
-        });
-    }
-    std::sort(pairs.begin(), pairs.end());
+    std::vector<std::vector<Pair>> found(parts);
+    forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
+        for (uint32_t e = index.Head(key, hash); e != 0; e = index.Next(e))
+            found[part].emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
+                                     buildOn0 ? recno : build.Recno(e - 1));
+    });
+    for (auto& f : found) pairs.insert(pairs.end(), f.begin(), f.end());
+    if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
 
 // Without an equality between the tables: every filtered pair, in file order of both.
-void NestedLoop(const Plan& plan,
-                const std::function<bool(const Pair&, const char* const*)>& visit) {
+template <class Visit>
+void NestedLoop(const Plan& plan, Visit&& visit) {
     std::vector<uint32_t> recnos1;
     std::string records1;
     const uint32_t len1 = plan.tables[1].table->RecordLength();
@@ -190,23 +322,98 @@ void NestedLoop(const Plan& plan,
     });
 }
 
-StatementResult Finish(Plan& plan, std::vector<uint32_t>& marks) {
+StatementResult Finish(Plan& plan, std::vector<uint32_t>& marks, KeyCache* cache) {
     StatementResult result;
-    std::sort(marks.begin(), marks.end());
+    // Whatever happens below, keys kept of this file are stale from here on.
+    if (cache) cache->Forget(plan.tables[plan.target].table->Path());
+    // Marks usually come in record order already.
+    if (!std::is_sorted(marks.begin(), marks.end())) std::sort(marks.begin(), marks.end());
     marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
     plan.tables[plan.target].table->MarkDeleted(marks);
     result.rowsAffected = static_cast<int64_t>(marks.size());
     return result;
 }
 
-StatementResult RunSingle(Plan& plan) {
+// A filter `column = 'text'` on a text column: the stored bytes it asks for (the text padded to
+// the column's width), or nothing.
+std::optional<std::pair<const BoundColumn*, std::string>> EqualityOnText(const PlannedTable& t) {
+    for (const BoundExpr* e : t.filters) {
+        if (e->kind != BoundExpr::Kind::Compare || e->op != sql::CompareOp::Eq ||
+            e->left.isColumn == e->right.isColumn)
+            continue;
+        const BoundOperand& col = e->left.isColumn ? e->left : e->right;
+        const BoundOperand& lit = e->left.isColumn ? e->right : e->left;
+        if (col.column.type != 'C' || lit.text.size() > static_cast<size_t>(col.column.width))
+            continue;
+        std::string stored = lit.text;
+        stored.resize(static_cast<size_t>(col.column.width), ' ');
+        return std::make_pair(&col.column, std::move(stored));
+    }
+    return std::nullopt;
+}
+
+// Visits the records of a single-table query, taking the records an equality asks for from a
+// kept index of the column when there is one, and keeping one for the next statements when the
+// file allows (the analysis looks up one journal row per document kind). False: no index, the
+// caller scans.
+template <class Visit>
+bool VisitByIndex(const Plan& plan, KeyCache* cache, Visit&& visit) {
+    const PlannedTable& t = plan.tables[0];
+    const auto equality = cache ? EqualityOnText(t) : std::nullopt;
+    if (!equality) return false;
+    const BoundColumn& column = *equality->first;
+    const FileIdentity identity = t.table->Identity();
+    const std::string signature = "eq|" + std::to_string(t.table->Path().size()) + ":" +
+                                  t.table->Path() + "|" + std::to_string(column.offset) + ":" +
+                                  std::to_string(column.width) + "|" +
+                                  std::to_string(t.table->RecordCount());
+    const RecordFilter filter(t.filters, 0);
+    if (auto index = cache->Find<ColumnIndex>(signature, identity)) {
+        std::vector<uint32_t> recnos;
+        index->ForEachCandidate(equality->second, [&](uint32_t r) { recnos.push_back(r); });
+        std::reverse(recnos.begin(), recnos.end());
+        std::string record;
+        for (uint32_t r : recnos) {
+            t.table->Read(r, record);
+            if (record[0] != '*' && filter.Passes(record.data()) && !visit(record.data())) break;
+        }
+        return true;
+    }
+    if (!IsSettled(identity)) return false;
+    // The one scan the query needs anyway also fills the index; once the query has its rows the
+    // scan goes on for the index alone.
+    auto index = std::make_shared<ColumnIndex>(column.offset, static_cast<uint32_t>(column.width),
+                                               t.table->RecordCount());
+    const uint32_t length = t.table->RecordLength();
+    bool wanted = true;
+    t.table->ScanChunks([&](uint32_t first, uint32_t n, const char* rec) {
+        for (uint32_t i = 0; i < n; ++i, rec += length) {
+            if (*rec == '*') continue;
+            index->Add(first + i, rec);
+            if (wanted && filter.Passes(rec)) wanted = visit(rec);
+        }
+        return true;
+    });
+    cache->Store(t.table->Path(), signature, identity, std::move(index));
+    return true;
+}
+
+StatementResult RunSingle(Plan& plan, KeyCache* cache) {
     StatementResult result;
     if (plan.kind == sql::Statement::Kind::Delete) {
-        std::vector<uint32_t> marks;
+        const int parts = PartsFor(*plan.tables[0].table);
+        std::vector<std::vector<uint32_t>> found(parts);
         if (!plan.never)
-            ScanFiltered(plan, 0,
-                         [&](uint32_t r, const char*) { return marks.push_back(r), true; });
-        return Finish(plan, marks);
+            InParts(plan.tables[0].table->RecordCount(), parts,
+                    [&](int part, uint32_t from, uint32_t to) {
+                        ScanFiltered(
+                            plan, 0,
+                            [&](uint32_t r, const char*) { return found[part].push_back(r), true; },
+                            from, to);
+                    });
+        std::vector<uint32_t> marks = std::move(found[0]);
+        for (int p = 1; p < parts; ++p) marks.insert(marks.end(), found[p].begin(), found[p].end());
+        return Finish(plan, marks, cache);
     }
     result.isQuery = true;
     result.rows.columns = plan.columns;
@@ -219,11 +426,13 @@ StatementResult RunSingle(Plan& plan) {
         return result;
     }
     if (plan.never || limit == 0) return result;
-    ScanFiltered(plan, 0, [&](uint32_t, const char* rec) {
+    const auto add = [&](const char* rec) {
         const char* recs[2] = {rec, nullptr};
         rows.Add(recs, result.rows);
         return limit < 0 || static_cast<int64_t>(result.rows.rows.size()) < limit;
-    });
+    };
+    if (!VisitByIndex(plan, cache, add))
+        ScanFiltered(plan, 0, [&](uint32_t, const char* rec) { return add(rec); });
     return result;
 }
 
@@ -272,7 +481,7 @@ StatementResult RunPair(Plan& plan, KeyCache* cache) {
             NestedLoop(plan, emit);
         }
     }
-    if (deleting) return Finish(plan, marks);
+    if (deleting) return Finish(plan, marks, cache);
     if (rows.CountsOnly() && limit != 0)
         result.rows.rows.push_back({Cell{false, std::to_string(count)}});
     return result;
@@ -320,7 +529,7 @@ Cell MakeCell(const Field& field, const char* record) {
 }
 
 StatementResult Run(Plan& plan, KeyCache* cache) {
-    return plan.tables.size() == 1 ? RunSingle(plan) : RunPair(plan, cache);
+    return plan.tables.size() == 1 ? RunSingle(plan, cache) : RunPair(plan, cache);
 }
 
 }  // namespace dbf::engine

@@ -1,81 +1,83 @@
 #include "engine/hash_join.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <cstring>
+#include <new>
 
 namespace dbf::engine {
 
-namespace {
-
-uint64_t Hash(std::string_view key) {
-    // FNV-1a, then a final mix so that the low bits index well.
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return h;
-}
-
-}  // namespace
-
 size_t KeyColumn::StrideFor(const BoundColumn& a, const BoundColumn& b) {
+    size_t bytes = 0;
     switch (a.cls) {
         case ValueClass::Number:
-            return sizeof(double);
+            bytes = sizeof(double);
+            break;
         case ValueClass::Date:
-            return sizeof(int32_t);
+            bytes = sizeof(int32_t);
+            break;
         case ValueClass::Text:
-            return static_cast<size_t>(std::max(a.width, b.width));
+            bytes = static_cast<size_t>(std::max(a.width, b.width));
+            break;
     }
-    return 0;
+    return (bytes + 4 + 7) / 8 * 8;
+}
+
+bool KeyColumn::Make(const char* record, uint64_t* out) const {
+    std::fill_n(out, words_, 0x2020202020202020ull);
+    out[words_ - 1] &= 0xFFFFFFFFull;
+    auto* bytes = reinterpret_cast<char*>(out);
+    if (column_.cls == ValueClass::Text && column_.type != 'L') {
+        // The stored text padded with spaces: trailing spaces never tell two keys apart.
+        std::memcpy(bytes, record + column_.offset, static_cast<size_t>(column_.width));
+        return true;
+    }
+    FieldValue v;
+    if (!ReadValue(column_, record, v)) return false;
+    switch (column_.cls) {
+        case ValueClass::Number:
+            std::memcpy(bytes, &v.number, sizeof v.number);
+            break;
+        case ValueClass::Date:
+            std::memcpy(bytes, &v.date, sizeof v.date);
+            break;
+        case ValueClass::Text:
+            std::memcpy(bytes, v.text.data(), v.text.size());
+            break;
+    }
+    return true;
 }
 
 bool KeyColumn::Add(uint32_t recno, const char* record) {
-    FieldValue v;
-    if (!ReadValue(column_, record, v)) return false;
     const size_t at = keys_.size();
-    keys_.resize(at + stride_, ' ');
-    char* out = keys_.data() + at;
-    switch (column_.cls) {
-        case ValueClass::Number:
-            std::memcpy(out, &v.number, sizeof v.number);
-            break;
-        case ValueClass::Date:
-            std::memcpy(out, &v.date, sizeof v.date);
-            break;
-        case ValueClass::Text:
-            std::memcpy(out, v.text.data(), v.text.size());
-            break;
+    keys_.resize(at + words_);
+    if (!Make(record, keys_.data() + at)) {
+        keys_.resize(at);
+        return false;
     }
     recnos_.push_back(recno);
     return true;
 }
 
-KeyIndex::KeyIndex(const KeyColumn& build) : build_(build), next_(build.Size(), 0) {
-    size_t capacity = 16;
-    while (capacity < build.Size() * 2) capacity <<= 1;
-    slots_.assign(capacity, 0);
-    mask_ = capacity - 1;
+KeyIndex::KeyIndex(const KeyColumn& build) : words_(build.Words()), next_(build.Size(), 0) {
+    // At most two thirds full: short probe runs at a third less memory than doubling.
+    capacity_ = std::max<size_t>(16, build.Size() + build.Size() / 2 + 1);
+    constexpr size_t kHuge = 2u << 20;
+    const size_t bytes = capacity_ * words_ * sizeof(uint64_t);
+    const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+    void* memory = bytes >= kHuge ? std::aligned_alloc(kHuge, rounded) : std::malloc(bytes);
+    if (!memory) throw std::bad_alloc();
+    if (bytes >= kHuge) ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint; fine if refused
+    std::memset(memory, 0, bytes);
+    slotMemory_.reset(static_cast<uint64_t*>(memory));
+    slots_ = slotMemory_.get();
     for (size_t i = 0; i < build.Size(); ++i) {
-        const size_t slot = Find(build.Key(i));
-        next_[i] = slots_[slot];
-        slots_[slot] = static_cast<uint32_t>(i + 1);
+        const uint64_t* key = build.Key(i);
+        auto* s = const_cast<uint64_t*>(Slot(key, Hash(key, words_)));
+        if ((s[words_ - 1] >> 32) == 0) std::copy_n(key, words_, s);
+        next_[i] = static_cast<uint32_t>(s[words_ - 1] >> 32);
+        s[words_ - 1] = (s[words_ - 1] & kKeyBits) | static_cast<uint64_t>(i + 1) << 32;
     }
-}
-
-size_t KeyIndex::Find(std::string_view key) const {
-    size_t slot = Hash(key) & mask_;
-    while (slots_[slot] != 0 && build_.Key(slots_[slot] - 1) != key) slot = (slot + 1) & mask_;
-    return slot;
-}
-
-void KeyIndex::ForEachMatch(std::string_view key, const std::function<void(size_t)>& found) const {
-    for (uint32_t e = slots_[Find(key)]; e != 0; e = next_[e - 1]) found(e - 1);
-}
-
-bool KeyIndex::Contains(std::string_view key) const {
-    return slots_[Find(key)] != 0;
 }
 
 }  // namespace dbf::engine

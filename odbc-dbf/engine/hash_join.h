@@ -2,9 +2,9 @@
 // The join keys of one side of a two-table statement, packed: one fixed-width key per record that
 // passed the side's filters, and its record number. Nothing else of the records is kept.
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/predicate.h"
@@ -13,42 +13,106 @@ namespace dbf::engine {
 
 class KeyColumn {
   public:
-    // Keys of `column` packed to `stride` bytes (texts padded with spaces, so that trailing
-    // spaces do not matter); `stride` is shared by both sides of the join.
-    KeyColumn(const BoundColumn& column, size_t stride) : column_(column), stride_(stride) {}
+    // Keys of `column` packed to `stride` bytes, a whole number of 8-byte words whose last four
+    // bytes stay zero for the index (texts padded with spaces, so that trailing spaces do not
+    // matter); `stride` is shared by both sides.
+    KeyColumn(const BoundColumn& column, size_t stride)
+        : column_(column), words_(stride / sizeof(uint64_t)) {}
     static size_t StrideFor(const BoundColumn& a, const BoundColumn& b);
 
     // Appends the record's key; false (nothing appended) when the key is NULL.
     bool Add(uint32_t recno, const char* record);
+    // Writes the record's key to `out` (Words() words); false when it is NULL.
+    bool Make(const char* record, uint64_t* out) const;
     size_t Size() const { return recnos_.size(); }
-    std::string_view Key(size_t i) const { return {keys_.data() + i * stride_, stride_}; }
+    size_t Words() const { return words_; }
+    const uint64_t* Key(size_t i) const { return keys_.data() + i * words_; }
+    // Frees the keys once an index holds them; the record numbers stay.
+    void DropKeys() {
+        keys_ = {};
+        dropped_ = true;
+    }
+    bool Dropped() const { return dropped_; }
     uint32_t Recno(size_t i) const { return recnos_[i]; }
 
   private:
     BoundColumn column_;
-    size_t stride_;
-    std::string keys_;
+    size_t words_;
+    std::vector<uint64_t> keys_;
     std::vector<uint32_t> recnos_;
+    bool dropped_ = false;
 };
 
-// An open-addressing index over the keys of one side; equal keys are chained.
+// An open-addressing index over the keys of one side; equal keys are chained. Each slot holds
+// its key beside the chain's head, so that a probe reads one place.
 class KeyIndex {
   public:
     explicit KeyIndex(const KeyColumn& build);
-    // Calls found(i) for every entry i of the build side whose key equals `key`.
-    void ForEachMatch(std::string_view key, const std::function<void(size_t)>& found) const;
-    bool Contains(std::string_view key) const;
-    // The chain of entries with `key`: Head() is entry + 1 of its first, 0 when none; Next()
-    // of entry + 1 gives the next one the same way.
-    uint32_t Head(std::string_view key) const { return slots_[Find(key)]; }
+    // The chain of entries with `key` (Words() words): Head() is entry + 1 of its first, 0 when
+    // none; Next() of entry + 1 gives the next one the same way.
+    uint32_t Head(const uint64_t* key) const { return Head(key, Hash(key, words_)); }
+    // The same in two steps, so that many probes can have their slots on the way at once.
+    uint64_t HashOf(const uint64_t* key) const { return Hash(key, words_); }
+    void Prefetch(uint64_t hash) const { __builtin_prefetch(slots_ + SlotOf(hash) * words_); }
+    uint32_t Head(const uint64_t* key, uint64_t hash) const {
+        return static_cast<uint32_t>(Slot(key, hash)[words_ - 1] >> 32);
+    }
     uint32_t Next(uint32_t entry) const { return next_[entry - 1]; }
 
   private:
-    size_t Find(std::string_view key) const;  // slot index; slots_[slot] == 0 when absent
-    const KeyColumn& build_;
-    std::vector<uint32_t> slots_;  // entry + 1 of the chain's head, 0 empty
-    std::vector<uint32_t> next_;   // entry + 1 of the next equal key, 0 end
-    size_t mask_ = 0;
+    static constexpr uint64_t kKeyBits = 0xFFFFFFFFull;  // of a key's last word
+
+    const uint64_t* Slot(const uint64_t* key, uint64_t hash) const {
+        switch (words_) {
+            case 1:
+                return Find<1>(key, hash);
+            case 2:
+                return Find<2>(key, hash);
+            default:
+                return Find<0>(key, hash);
+        }
+    }
+    // The hash's high bits scaled to the capacity, which need not be a power of two.
+    size_t SlotOf(uint64_t hash) const {
+        return static_cast<size_t>((static_cast<unsigned __int128>(hash) * capacity_) >> 64);
+    }
+    static uint64_t Hash(const uint64_t* key, size_t words) {
+        // Each word folded in and mixed.
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (size_t i = 0; i < words; ++i) {
+            h = (h ^ key[i]) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 29);
+    }
+    // W: the key's words when known at compile time, 0 for any. A slot is the key's words with
+    // the chain's head in the last word's free high half (0: empty).
+    template <size_t W>
+    const uint64_t* Find(const uint64_t* key, uint64_t hash) const {
+        const size_t words = W ? W : words_;
+        size_t slot = SlotOf(hash);
+        for (;;) {
+            const uint64_t* s = slots_ + slot * words;
+            const uint64_t last = s[words - 1];
+            if ((last >> 32) == 0) return s;
+            bool equal = (last & kKeyBits) == key[words - 1];
+            for (size_t i = 0; i + 1 < words; ++i) equal &= s[i] == key[i];
+            if (equal) return s;
+            if (++slot == capacity_) slot = 0;
+        }
+    }
+
+    // Probes land anywhere in the slots: on huge pages when large, a probe rarely needs a page
+    // walk as well as its cache line.
+    struct Free {
+        void operator()(uint64_t* p) const { std::free(p); }
+    };
+    size_t words_;
+    std::unique_ptr<uint64_t[], Free> slotMemory_;
+    uint64_t* slots_ = nullptr;
+    std::vector<uint32_t> next_;  // entry + 1 of the next equal key, 0 end
+    size_t capacity_ = 0;
 };
 
 }  // namespace dbf::engine

@@ -59,20 +59,26 @@ std::string KeySignature(const std::string& path, const BoundColumn& key, size_t
     return out;
 }
 
-std::shared_ptr<KeySet> KeyCache::Find(const std::string& signature,
-                                       const FileIdentity& file) const {
+std::shared_ptr<void> KeyCache::FindAny(const std::string& signature,
+                                        const FileIdentity& file) const {
     for (const auto& e : entries_)
-        if (e.signature == signature && e.file == file) return e.keys;
+        if (e.signature == signature && e.file == file) return e.value;
     return nullptr;
 }
 
-void KeyCache::Store(const std::string& signature, const FileIdentity& file,
-                     std::shared_ptr<KeySet> keys) {
+void KeyCache::Forget(const std::string& path) {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [&](const Entry& e) { return e.path == path; }),
+                   entries_.end());
+}
+
+void KeyCache::Store(const std::string& path, const std::string& signature,
+                     const FileIdentity& file, std::shared_ptr<void> value) {
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                   [&](const Entry& e) { return e.signature == signature; }),
                    entries_.end());
     if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
-    entries_.push_back({signature, file, std::move(keys)});
+    entries_.push_back({path, signature, file, std::move(value)});
 }
 
 }  // namespace dbf::engine

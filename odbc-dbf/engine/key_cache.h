@@ -1,13 +1,16 @@
 #pragma once
 // Join keys of a table read once and kept by the Database for the statements that follow: the
-// cleaning joins every document table with the same filtered journal. An entry is used only
-// while the file is unchanged (same inode, size, modification and change times, record count),
-// and only files unchanged for a few seconds are kept at all.
+// cleaning joins every document table with the same filtered journal, and the analysis looks
+// up one journal row per document kind. An entry is used only
+// while the file is unchanged (same inode, size, modification and change times, record count)
+// and this Database has not written it; only files whose times would move on the next write are
+// kept at all.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dbf/file.h"
+#include "engine/column_index.h"
 #include "engine/hash_join.h"
 
 namespace dbf::engine {
@@ -18,7 +21,10 @@ struct KeySet {
     KeySet(const KeySet&) = delete;
     KeySet& operator=(const KeySet&) = delete;
     const KeyIndex& Index() {
-        if (!index) index = std::make_unique<KeyIndex>(keys);
+        if (!index) {
+            index = std::make_unique<KeyIndex>(keys);
+            keys.DropKeys();  // the index holds them
+        }
         return *index;
     }
     KeyColumn keys;
@@ -27,16 +33,24 @@ struct KeySet {
 
 class KeyCache {
   public:
-    std::shared_ptr<KeySet> Find(const std::string& signature, const FileIdentity& file) const;
-    void Store(const std::string& signature, const FileIdentity& file,
-               std::shared_ptr<KeySet> keys);
+    // An entry is of the type its signature implies (KeySet or ColumnIndex).
+    template <class T>
+    std::shared_ptr<T> Find(const std::string& signature, const FileIdentity& file) const {
+        return std::static_pointer_cast<T>(FindAny(signature, file));
+    }
+    void Store(const std::string& path, const std::string& signature, const FileIdentity& file,
+               std::shared_ptr<void> value);
     void Clear() { entries_.clear(); }
+    // Drops every entry of the file at `path`: this process is about to write it.
+    void Forget(const std::string& path);
 
   private:
+    std::shared_ptr<void> FindAny(const std::string& signature, const FileIdentity& file) const;
     struct Entry {
+        std::string path;
         std::string signature;
         FileIdentity file;
-        std::shared_ptr<KeySet> keys;
+        std::shared_ptr<void> value;
     };
     static constexpr size_t kMaxEntries = 4;
     std::vector<Entry> entries_;  // most recent last

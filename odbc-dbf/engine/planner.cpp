@@ -163,8 +163,7 @@ class Binder {
 
 void SplitAnd(const BoundExpr* e, std::vector<const BoundExpr*>& terms) {
     if (e->kind == BoundExpr::Kind::And) {
-        SplitAnd(e->children[0].get(), terms);
-        SplitAnd(e->children[1].get(), terms);
+        for (const auto& child : e->children) SplitAnd(child.get(), terms);
     } else {
         terms.push_back(e);
     }
@@ -176,7 +175,7 @@ ColumnInfo InfoOf(const Field& f) {
 
 }  // namespace
 
-Plan MakePlan(const Statement& st, const Catalog& catalog) {
+Plan MakePlan(const Statement& st, const Catalog& catalog, const FileOpener& open) {
     Plan plan;
     plan.kind = st.kind;
     plan.top = st.top;
@@ -211,11 +210,12 @@ Plan MakePlan(const Statement& st, const Catalog& catalog) {
     // Open the target first: its lock decides whether the statement may run at all.
     if (plan.target >= 0) {
         auto& t = plan.tables[plan.target];
-        t.table = std::make_unique<Table>(t.file.path, t.file.fileName, Table::Access::Write);
+        t.table = std::make_unique<Table>(t.file.path, t.file.fileName, Table::Access::Write, open);
     }
     for (auto& t : plan.tables)
         if (!t.table)
-            t.table = std::make_unique<Table>(t.file.path, t.file.fileName, Table::Access::Read);
+            t.table =
+                std::make_unique<Table>(t.file.path, t.file.fileName, Table::Access::Read, open);
 
     Binder binder(plan);
     if (st.kind == Statement::Kind::Select) {

@@ -42,6 +42,7 @@ struct Plan {
     std::unique_ptr<BoundExpr> where;  // owns the terms above
 };
 
-Plan MakePlan(const sql::Statement& statement, const Catalog& catalog);
+// `open` (may be empty) opens the tables' files.
+Plan MakePlan(const sql::Statement& statement, const Catalog& catalog, const FileOpener& open = {});
 
 }  // namespace dbf::engine

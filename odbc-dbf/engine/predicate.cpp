@@ -1,5 +1,6 @@
 #include "engine/predicate.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "dbf/value.h"
@@ -108,19 +109,17 @@ Tri Evaluate(const BoundExpr& expr, const char* const* records) {
     switch (expr.kind) {
         case BoundExpr::Kind::Const:
             return expr.constant;
-        case BoundExpr::Kind::And: {
-            const Tri a = Evaluate(*expr.children[0], records);
-            if (a == Tri::False) return Tri::False;
-            const Tri b = Evaluate(*expr.children[1], records);
-            if (b == Tri::False) return Tri::False;
-            return (a == Tri::True && b == Tri::True) ? Tri::True : Tri::Unknown;
-        }
+        case BoundExpr::Kind::And:
         case BoundExpr::Kind::Or: {
-            const Tri a = Evaluate(*expr.children[0], records);
-            if (a == Tri::True) return Tri::True;
-            const Tri b = Evaluate(*expr.children[1], records);
-            if (b == Tri::True) return Tri::True;
-            return (a == Tri::False && b == Tri::False) ? Tri::False : Tri::Unknown;
+            // A chain's terms in one loop: False decides an AND, True an OR.
+            const Tri decides = expr.kind == BoundExpr::Kind::And ? Tri::False : Tri::True;
+            Tri result = decides == Tri::False ? Tri::True : Tri::False;
+            for (const auto& child : expr.children) {
+                const Tri v = Evaluate(*child, records);
+                if (v == decides) return decides;
+                if (v == Tri::Unknown) result = Tri::Unknown;
+            }
+            return result;
         }
         case BoundExpr::Kind::Not: {
             const Tri a = Evaluate(*expr.children[0], records);
@@ -141,6 +140,107 @@ Tri Evaluate(const BoundExpr& expr, const char* const* records) {
         }
     }
     return Tri::Unknown;
+}
+
+}  // namespace dbf::engine
+
+namespace dbf::engine {
+
+namespace {
+
+sql::CompareOp Mirrored(sql::CompareOp op) {
+    switch (op) {
+        case sql::CompareOp::Lt:
+            return sql::CompareOp::Gt;
+        case sql::CompareOp::Le:
+            return sql::CompareOp::Ge;
+        case sql::CompareOp::Gt:
+            return sql::CompareOp::Lt;
+        case sql::CompareOp::Ge:
+            return sql::CompareOp::Le;
+        default:
+            return op;
+    }
+}
+
+uint64_t BigEndian8(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
+}
+
+bool AllDigits8(uint64_t v) {
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull;
+    return (v & kHigh) == kThrees && ((v + 0x0606060606060606ull) & kHigh) == kThrees;
+}
+
+bool StoredDateValid(const char* p) {
+    const auto digit = [p](int i) { return p[i] - '0'; };
+    const int y = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+    const int m = digit(4) * 10 + digit(5), d = digit(6) * 10 + digit(7);
+    if (y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= 28) return true;
+    return IsValidDate(y, m, d);
+}
+
+bool Decide(sql::CompareOp op, int c) {
+    return CompareResult(op, c) == Tri::True;
+}
+
+}  // namespace
+
+RecordFilter::RecordFilter(const std::vector<const BoundExpr*>& terms, int table) : table_(table) {
+    for (const BoundExpr* e : terms) {
+        Test t;
+        t.expr = e;
+        if (e->kind == BoundExpr::Kind::Compare && e->left.isColumn != e->right.isColumn) {
+            const bool columnLeft = e->left.isColumn;
+            const BoundColumn& col = columnLeft ? e->left.column : e->right.column;
+            const BoundOperand& lit = columnLeft ? e->right : e->left;
+            t.op = columnLeft ? e->op : Mirrored(e->op);
+            t.offset = col.offset;
+            t.width = static_cast<uint32_t>(col.width);
+            if (col.type == 'D' && col.width == 8 && lit.cls == ValueClass::Date && lit.date > 0 &&
+                lit.date <= 99991231) {
+                char digits[9];
+                std::snprintf(digits, sizeof digits, "%08d", static_cast<int>(lit.date));
+                t.kind = TestKind::Date;
+                t.date = BigEndian8(digits);
+            } else if (col.type == 'C' && lit.cls == ValueClass::Text) {
+                t.kind = TestKind::Text;
+                t.text = lit.text.substr(0, t.width);
+                t.text.resize(t.width, ' ');
+                // A literal longer than the field: past the field's width the stored text counts
+                // as spaces, and the literal's first other byte there decides.
+                for (size_t i = t.width; i < lit.text.size() && t.tail == 0; ++i) {
+                    const auto ch = static_cast<unsigned char>(lit.text[i]);
+                    if (ch != ' ') t.tail = ch > ' ' ? -1 : 1;
+                }
+            }
+        }
+        tests_.push_back(std::move(t));
+    }
+}
+
+bool RecordFilter::Holds(const Test& t, const char* record) const {
+    const char* at = record + t.offset;
+    switch (t.kind) {
+        case TestKind::Date: {
+            const uint64_t v = BigEndian8(at);
+            if (!AllDigits8(v) || !StoredDateValid(at)) return false;  // NULL: unknown
+            return Decide(t.op, v < t.date ? -1 : (v > t.date ? 1 : 0));
+        }
+        case TestKind::Text: {
+            int c = std::memcmp(at, t.text.data(), t.width);
+            if (c == 0) c = t.tail;
+            return Decide(t.op, c);
+        }
+        case TestKind::General: {
+            const char* records[2] = {nullptr, nullptr};
+            records[table_] = record;
+            return Evaluate(*t.expr, records) == Tri::True;
+        }
+    }
+    return false;
 }
 
 }  // namespace dbf::engine

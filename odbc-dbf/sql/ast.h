@@ -36,7 +36,7 @@ enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge };
 struct Expr {
     enum class Kind { And, Or, Not, Compare };
     Kind kind = Kind::Compare;
-    std::vector<std::unique_ptr<Expr>> children;  // And, Or: two; Not: one
+    std::vector<std::unique_ptr<Expr>> children;  // And, Or: two or more; Not: one
     CompareOp op = CompareOp::Eq;
     Operand left, right;
     size_t pos = 0;

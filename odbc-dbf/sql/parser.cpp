@@ -207,34 +207,29 @@ class Parser {
         }
     }
 
-    std::unique_ptr<Expr> Binary(Expr::Kind kind, std::unique_ptr<Expr> l, std::unique_ptr<Expr> r,
-                                 size_t pos) {
+    // A chain of equal operators becomes one node with all its terms, so that nothing below
+    // recurses once per term of a long chain.
+    template <class Next>
+    std::unique_ptr<Expr> Chain(Expr::Kind kind, const char* word, Next next) {
+        auto first = next();
+        if (!IsWord(word)) return first;
         auto e = std::make_unique<Expr>();
         e->kind = kind;
-        e->pos = pos;
-        e->children.push_back(std::move(l));
-        e->children.push_back(std::move(r));
+        e->pos = Peek().pos;
+        e->children.push_back(std::move(first));
+        while (IsWord(word)) {
+            ++at_;
+            e->children.push_back(next());
+        }
         return e;
     }
 
     std::unique_ptr<Expr> ParseOr() {
-        auto left = ParseAnd();
-        while (IsWord("OR")) {
-            const size_t pos = Peek().pos;
-            ++at_;
-            left = Binary(Expr::Kind::Or, std::move(left), ParseAnd(), pos);
-        }
-        return left;
+        return Chain(Expr::Kind::Or, "OR", [this] { return ParseAnd(); });
     }
 
     std::unique_ptr<Expr> ParseAnd() {
-        auto left = ParseNot();
-        while (IsWord("AND")) {
-            const size_t pos = Peek().pos;
-            ++at_;
-            left = Binary(Expr::Kind::And, std::move(left), ParseNot(), pos);
-        }
-        return left;
+        return Chain(Expr::Kind::And, "AND", [this] { return ParseNot(); });
     }
 
     std::unique_ptr<Expr> ParseNot() {

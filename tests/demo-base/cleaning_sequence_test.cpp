@@ -1,8 +1,11 @@
 // The analysis queries and the cleaning's whole statement sequence on a generated base: every
 // statement as the program builds it, the counts it returns and the records it leaves marked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <set>
 
@@ -157,24 +160,45 @@ TEST(CleaningSequence, DbfreadAgrees) {
     EXPECT_EQ(tables, static_cast<int>(b.summary.records.size()));
 }
 
-// The same sequence against a restatement of its rules in Python, record by record.
+// The same sequence against a restatement of its rules in Python, record by record: on files just
+// written, and on files the engine may keep keys of (last changed an hour ago), after the
+// analysis' queries as a run sends them.
 TEST(CleaningSequence, EveryRecordAsAnIndependentOracleSays) {
-    const std::set<std::string> kept = {"  3S", "  1S"};  // DH136 and a kind the base lacks
-    Base b;
-    TempDir before;
-    std::filesystem::copy(b.dir.Path(), before.Path(), std::filesystem::copy_options::recursive);
-    RunCleaning(b, kept);
-    std::string kinds, numbers;
-    for (const auto& k : kept) kinds += (kinds.empty() ? "" : ",") + k;
-    for (const auto& k : b.summary.kinds)
-        if (kept.count(k.code)) numbers += " " + std::to_string(k.id);
-    const std::string cmd = "/usr/bin/python3 " KELVARNOST_ORACLE " " + before.Path() + " " +
-                            b.dir.Path() + " " + b.summary.cutoff + " '" + kinds + "'" + numbers;
-    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe)) out += buf;
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    EXPECT_NE(out.find("records checked"), std::string::npos) << out;
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled files" : "fresh files");
+        const std::set<std::string> kept = {"  3S", "  1S"};  // DH136 and a kind the base lacks
+        Base b;
+        TempDir before;
+        std::filesystem::copy(b.dir.Path(), before.Path(),
+                              std::filesystem::copy_options::recursive);
+        if (settled) {
+            const timespec old[2] = {{std::time(nullptr) - 3600, 0},
+                                     {std::time(nullptr) - 3600, 0}};
+            for (const auto& e : std::filesystem::directory_iterator(b.dir.Path()))
+                ASSERT_EQ(utimensat(AT_FDCWD, e.path().c_str(), old, 0), 0);
+            for (const auto& k : b.summary.kinds) {
+                const auto sample = b.db.Execute(SampleStatement(k.header));
+                ASSERT_EQ(b.db.Execute(KindStatement(sample.rows.rows.at(0).at(0).text))
+                              .rows.rows.at(0)
+                              .at(2)
+                              .text,
+                          k.code);
+            }
+        }
+        RunCleaning(b, kept);
+        std::string kinds, numbers;
+        for (const auto& k : kept) kinds += (kinds.empty() ? "" : ",") + k;
+        for (const auto& k : b.summary.kinds)
+            if (kept.count(k.code)) numbers += " " + std::to_string(k.id);
+        const std::string cmd = "/usr/bin/python3 " KELVARNOST_ORACLE " " + before.Path() + " " +
+                                b.dir.Path() + " " + b.summary.cutoff + " '" + kinds + "'" +
+                                numbers;
+        FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, pipe)) out += buf;
+        EXPECT_EQ(pclose(pipe), 0) << out;
+        EXPECT_NE(out.find("records checked"), std::string::npos) << out;
+    }
 }

@@ -228,3 +228,53 @@ TEST(DeleteSemantics, KeptJournalKeysFollowTheFile) {
     b.db.SetKeyCache(false);
     EXPECT_EQ(b.db.Execute(count).rows.rows[0][0].text, "0");
 }
+
+TEST(DeleteSemantics, KeptIndexAnswersEqualitiesAndFollowsTheFile) {
+    JournalBase b;
+    const std::string journal = b.dir.File("1SJOURN.DBF");
+    const auto settle = [&] {
+        const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, journal.c_str(), old, 0), 0);
+    };
+    settle();
+    const auto dates = [](dbf::Database& db, const std::string& where) {
+        std::string out;
+        for (const auto& row : db.Execute("SELECT * FROM `1SJOURN` WHERE " + where).rows.rows)
+            out += row[2].text + ";";
+        return out;
+    };
+    struct Case {
+        std::string where;
+        std::string dates;  // of the rows, in file order
+    };
+    const Case cases[] = {
+        {"iddoc='" + Id(6) + "'", "2004-01-01;2004-01-02;"},
+        {"iddoc='     6'", "2004-01-01;2004-01-02;"},  // trailing spaces do not matter
+        {"'     6' = iddoc AND DATE > {d '2004-01-01'}", "2004-01-02;"},
+        {"iddoc='     4'", ""},  // deleted already
+        {"iddoc='     9'", ""},
+        {"iddoc='     66'", ""},
+        {"iddoc='" + Id(3) + "'", ";"},  // the blank date
+    };
+    dbf::Database scanning(b.dir.Path());
+    scanning.SetKeyCache(false);
+    for (int pass = 0; pass < 2; ++pass)  // the first fills the index, the second uses it
+        for (const auto& c : cases) {
+            EXPECT_EQ(dates(b.db, c.where), c.dates) << c.where << " pass " << pass;
+            EXPECT_EQ(dates(scanning, c.where), c.dates) << c.where;
+        }
+    EXPECT_EQ(b.db.Execute("SELECT TOP 1 * FROM `1SJOURN` WHERE iddoc='     6'").rows.rows.size(),
+              1u);
+
+    // Another writer gives record 7 (doc 7) the key of doc 6, in place, and deletes doc 6's first
+    // row.
+    std::string bytes = ReadBytes(journal);
+    const size_t header = 32 + 3 * 32 + 1, length = 1 + 9 + 4 + 8;
+    bytes.replace(header + 7 * length + 1, 9, Id(6));
+    bytes[header + 5 * length] = '*';
+    WriteBytes(journal, bytes);
+    EXPECT_EQ(dates(b.db, cases[0].where), "2004-01-02;2006-01-01;");
+    settle();
+    EXPECT_EQ(dates(b.db, cases[0].where), "2004-01-02;2006-01-01;");
+    EXPECT_EQ(dates(b.db, cases[0].where), "2004-01-02;2006-01-01;");
+}

@@ -1,0 +1,98 @@
+// A table large enough to be read in parts on several threads: the join with a kept journal,
+// COUNT(*), the rows of a join and a single-table DELETE give what one thread in file order
+// gives.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "dbf/writer.h"
+#include "tests/engine/engine_fixture.h"
+
+using namespace enginetest;
+
+namespace {
+
+// 12,000 records of 770 bytes (9 MiB); record i holds its number and document i % 1500, and is
+// deleted already when i % 11 == 0. The journal holds documents 0..999, the even ones old.
+constexpr int kRecords = 12000, kDocs = 1500, kJournal = 1000;
+
+std::string Doc(int d) {
+    std::string id = std::to_string(d);
+    return std::string(9 - id.size(), ' ') + id;
+}
+bool Gone(int i) {
+    return i % 11 == 0;
+}
+bool JoinsOld(int i) {
+    const int d = i % kDocs;
+    return d < kJournal && d % 2 == 0;
+}
+bool OldItself(int i) {
+    return i % 3 == 0;
+}
+
+struct BigBase {
+    TempDir dir;
+    BigBase() {
+        std::vector<dbf::RecordDef> journal;
+        for (int d = 0; d < kJournal; ++d)
+            journal.push_back({{Doc(d), d % 2 == 0 ? "20040101" : "20060101"}});
+        dbf::WriteTable(dir.File("1SJOURN.DBF"), {{"IDDOC", 'C', 9}, {"DATE", 'D', 8}}, journal);
+        std::vector<dbf::RecordDef> big;
+        const std::string pad(250, 'x');
+        for (int i = 0; i < kRecords; ++i)
+            big.push_back({{Doc(i % kDocs), OldItself(i) ? "20030101" : "20070101",
+                            std::to_string(i), pad, pad, pad},
+                           Gone(i)});
+        dbf::WriteTable(dir.File("BIG.DBF"),
+                        {{"IDDOC", 'C', 9},
+                         {"DATE", 'D', 8},
+                         {"N", 'N', 6},
+                         {"B", 'C', 250},
+                         {"C", 'C', 250},
+                         {"D", 'C', 250}},
+                        big);
+        // Settled files, so that the journal's keys are kept and BIG is probed as it is read.
+        const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        for (const char* f : {"1SJOURN.DBF", "BIG.DBF"})
+            EXPECT_EQ(utimensat(AT_FDCWD, dir.File(f).c_str(), old, 0), 0);
+    }
+};
+
+const std::string kJoin =
+    " FROM `1SJOURN` j, BIG b WHERE j.IDDOC = b.IDDOC AND j.DATE < {d '2005-01-01'}";
+
+}  // namespace
+
+TEST(ParallelScan, PartsGiveWhatOneThreadGives) {
+    BigBase b;
+    dbf::Database db(b.dir.Path());
+    // The rows in the order of the journal's records, then of BIG's.
+    std::string rows;
+    int joined = 0;
+    for (int d = 0; d < kJournal; ++d)
+        for (int i = d; i < kRecords; i += kDocs)
+            if (!Gone(i) && JoinsOld(i)) ++joined, rows += std::to_string(i) + ";";
+    for (int pass = 0; pass < 2; ++pass) {  // the first keeps the journal's keys
+        EXPECT_EQ(db.Execute("SELECT COUNT(*)" + kJoin).rows.rows.at(0).at(0).text,
+                  std::to_string(joined));
+        std::string got;
+        for (const auto& row : db.Execute("SELECT b.N" + kJoin).rows.rows) got += row[0].text + ";";
+        EXPECT_TRUE(got == rows) << "the join's rows differ or are out of file order";
+    }
+
+    EXPECT_EQ(db.Execute("DELETE b.*" + kJoin).rowsAffected, joined);
+    std::string flags;
+    for (int i = 0; i < kRecords; ++i) flags += Gone(i) || JoinsOld(i) ? '*' : ' ';
+    EXPECT_TRUE(Flags(b.dir.File("BIG.DBF")) == flags);
+
+    int64_t more = 0;
+    for (int i = 0; i < kRecords; ++i)
+        if (flags[i] == ' ' && OldItself(i)) flags[i] = '*', ++more;
+    EXPECT_EQ(db.Execute("DELETE FROM BIG WHERE DATE < {d '2005-01-01'}").rowsAffected, more);
+    EXPECT_TRUE(Flags(b.dir.File("BIG.DBF")) == flags);
+}
