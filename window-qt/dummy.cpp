@@ -13,22 +13,14 @@
 #include <QScreen>
 #include <string_view>
 
+#include "progressbar/picture_box.h"
 #include "report/prs.h"
 #include "report/report.h"
 #include "window-qt/dummy_images.h"
 #include "window/control_table.h"
 #include "window/twips.h"
 
-#ifdef KELVARNOST_HAVE_PROGRESSBAR
-#include "progressbar/picture_box.h"
-#endif
-
 namespace {
-
-#ifndef KELVARNOST_HAVE_PROGRESSBAR
-// System colour 1, the desktop, as the classic Windows scheme has it; Linux desktops have none.
-const QColor kDesktopColour(58, 110, 165);
-#endif
 
 QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -145,18 +137,9 @@ void Dummy::BuildControls() {
                 widget = w_.LblStatus;
                 break;
             case Kind::PictureBox: {
-#ifdef KELVARNOST_HAVE_PROGRESSBAR
                 auto* picture = new PictureBox(c.index, parent);  // hidden, in the desktop colour
                 picture->SetPaintHandler([this](int16_t index) { PicProgress_Paint(index); });
                 progressHost_ = picture;
-#else
-                auto* picture = new QWidget(parent);
-                QPalette palette = picture->palette();
-                palette.setColor(QPalette::Window, kDesktopColour);
-                picture->setPalette(palette);
-                picture->setAutoFillBackground(true);
-                picture->hide();
-#endif
                 w_.PicProgress0 = picture;
                 widget = picture;
                 break;
