@@ -13,10 +13,10 @@
 #include <QScreen>
 #include <string_view>
 
-#include "progressbar/picture_box.h"
 #include "report/prs.h"
 #include "report/report.h"
 #include "window-qt/dummy_images.h"
+#include "window-qt/picture_box.h"
 #include "window/control_table.h"
 #include "window/twips.h"
 
