@@ -154,6 +154,8 @@ void Dummy::CreateControls() {
             exStyle, cls, W(c.caption).c_str(), style, r.x, r.y, r.width, r.height, hwnd_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        // An etched line may size itself to its two pixels; it keeps the table's place.
+        if (c.kind == Kind::Separator) MoveWindow(control, r.x, r.y, r.width, r.height, FALSE);
         if (c.kind == Kind::CheckList) {
             SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                          LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
