@@ -23,7 +23,7 @@
 namespace {
 
 const std::set<std::string> kKeptDocuments = {"DH10", "DH11"};
-const std::set<std::string> kKeptSystem = {"1SOPER", "1SCRDOC"};
+const std::set<std::string> kKeptSystem = {"1soper", "1scrdoc"};
 
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
