@@ -66,23 +66,28 @@ std::vector<std::string> JournalLines(HWND journal) {
     return lines;
 }
 
+namespace {
+
+struct Search {
+    std::wstring cls;
+    std::string text;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Visit(HWND child, LPARAM p) {
+    auto* s = reinterpret_cast<Search*>(p);
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, int(std::size(name)));
+    if (_wcsicmp(name, s->cls.c_str()) == 0 && WindowText(child) == s->text)
+        s->found.push_back(child);
+    return TRUE;
+}
+
+}  // namespace
+
 std::vector<HWND> ChildrenWithText(HWND parent, const std::wstring& cls, const std::string& text) {
-    struct Search {
-        std::wstring cls;
-        std::string text;
-        std::vector<HWND> found;
-    } search{cls, text, {}};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            wchar_t name[64] = {};
-            GetClassNameW(child, name, int(std::size(name)));
-            if (_wcsicmp(name, s->cls.c_str()) == 0 && WindowText(child) == s->text)
-                s->found.push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    Search search{cls, text, {}};
+    EnumChildWindows(parent, &Visit, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
