@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/wide_win.h"
@@ -323,6 +324,12 @@ void Dummy::ListAddItem(CheckList list, const std::string& line) {
     sub.pszText = rest.data();
     SendMessageW(lv, LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&sub));
     lines_[int(list)].push_back(line);
+    // The name column as wide as its longest name, the rest for the kind and the title.
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE);
+    RECT client;
+    GetClientRect(lv, &client);
+    const LRESULT first = SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0);
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 1, std::max<LPARAM>(client.right - first, 0));
 }
 
 int Dummy::ListCount(CheckList list) const {
