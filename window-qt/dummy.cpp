@@ -15,6 +15,7 @@
 
 #include "report/prs.h"
 #include "report/report.h"
+#include "version.h"
 #include "window-qt/dummy_images.h"
 #include "window-qt/picture_box.h"
 #include "window/control_table.h"

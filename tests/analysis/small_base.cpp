@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "odbc-dbf/dbf/writer.h"
+#include "dbf/writer.h"
 #include "platform/textfile.h"
 
 namespace testbase {
@@ -12,11 +12,11 @@ const dbf::TableDate kStamp{2026, 1, 1};
 }
 
 void WriteJournal(const std::string& dir, const std::vector<JournalRow>& rows) {
-    std::vector<dbf::FieldSpec> fields = {
+    std::vector<dbf::FieldDef> fields = {
         {"IDJOURNAL", 'N', 4}, {"IDDOC", 'C', 9}, {"IDDOCDEF", 'C', 4}, {"APPCODE", 'N', 2},
         {"DATE", 'D', 8},      {"TIME", 'C', 6},  {"DOCNO", 'C', 10},   {"CLOSED", 'N', 1},
     };
-    std::vector<dbf::RecordSpec> records;
+    std::vector<dbf::RecordDef> records;
     int n = 0;
     for (const JournalRow& r : rows)
         records.push_back(
@@ -26,8 +26,8 @@ void WriteJournal(const std::string& dir, const std::vector<JournalRow>& rows) {
 
 void WriteHeader(const std::string& dir, const std::string& name,
                  const std::vector<std::string>& ids, int idWidth) {
-    std::vector<dbf::FieldSpec> fields = {{"IDDOC", 'C', idWidth}, {"SP45", 'N', 10, 2}};
-    std::vector<dbf::RecordSpec> records;
+    std::vector<dbf::FieldDef> fields = {{"IDDOC", 'C', idWidth}, {"SP45", 'N', 10, 2}};
+    std::vector<dbf::RecordDef> records;
     for (const std::string& id : ids) records.push_back({{id, "12.50"}});
     dbf::WriteTable(dir + "/" + name + ".DBF", fields, records, kStamp);
 }

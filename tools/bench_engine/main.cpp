@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 #include "tools/demo_base/demo_base.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cleaning/statements.h"
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 #include "tools/bench_odbc/odbc_session.h"
 #include "tools/demo_base/demo_base.h"
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "odbc-dbf/dbf/writer.h"
+#include "dbf/writer.h"
 
 namespace demo {
 
 namespace {
 
-using dbf::FieldSpec;
+using dbf::FieldDef;
 using dbf::TableWriter;
 
 constexpr dbf::TableDate kStamp{2006, 12, 31};  // header date of every generated file
@@ -145,7 +145,7 @@ class Dictionary {
     void Table(const std::string& name, const std::string& title) {
         text_ += "T=" + Pad(name, 10) + "|" + Pad(ToCp1251(title), 30) + "|" + name + "\r\n";
     }
-    void Fields(const std::vector<FieldSpec>& fields, const std::vector<std::string>& titles) {
+    void Fields(const std::vector<FieldDef>& fields, const std::vector<std::string>& titles) {
         for (size_t i = 0; i < fields.size(); ++i) {
             const auto& f = fields[i];
             text_ += "F=" + Pad(f.name, 10) + "|" + Pad(ToCp1251(titles[i]), 30) + "|" +
@@ -195,7 +195,7 @@ class Generator {
       public:
         // Unless `exactRules`, the table's third record is marked deleted too, so that even a
         // small base has deleted records everywhere.
-        Table(Generator& g, const std::string& name, std::vector<FieldSpec> fields,
+        Table(Generator& g, const std::string& name, std::vector<FieldDef> fields,
               bool exactRules = false)
             : g_(g),
               name_(name),
@@ -230,7 +230,7 @@ class Generator {
     int Firms() const { return 5 + scale_ / 10; }
 
     void References() {
-        const std::vector<FieldSpec> goods = {
+        const std::vector<FieldDef> goods = {
             {"ID", 'C', 9},       {"PARENTID", 'C', 9}, {"CODE", 'C', 8},     {"DESCR", 'C', 25},
             {"ISFOLDER", 'N', 1}, {"ISMARK", 'C', 1},   {"VERSTAMP", 'N', 6}, {"SP85", 'N', 14, 2}};
         dd_.Table("SC84", "Номенклатура");
@@ -243,7 +243,7 @@ class Generator {
                      j % 23 == 7);
         sc84.Finish();
 
-        const std::vector<FieldSpec> firms = {
+        const std::vector<FieldDef> firms = {
             {"ID", 'C', 9},       {"PARENTID", 'C', 9}, {"CODE", 'C', 8},  {"DESCR", 'C', 40},
             {"ISFOLDER", 'N', 1}, {"ISMARK", 'C', 1},   {"SP151", 'C', 12}};
         dd_.Table("SC150", "Контрагенты");
@@ -260,7 +260,7 @@ class Generator {
 
     void Documents() {
         const int64_t docs = 100LL * scale_;
-        const std::vector<FieldSpec> journal = {
+        const std::vector<FieldDef> journal = {
             {"IDJOURNAL", 'N', 4}, {"IDDOC", 'C', 9}, {"IDDOCDEF", 'C', 4}, {"APPCODE", 'N', 2},
             {"DATE", 'D', 8},      {"TIME", 'C', 6},  {"DOCNO", 'C', 10},   {"CLOSED", 'N', 1}};
         dd_.Table("1SJOURN", "Журнал документов");
@@ -271,20 +271,20 @@ class Generator {
         std::vector<std::unique_ptr<Table>> heads, lines;
         for (size_t k = 0; k < std::size(kKinds); ++k) {
             const int base = kKinds[k].id * 10;
-            const std::vector<FieldSpec> head = {{"IDDOC", 'C', 9},
-                                                 {"SP" + Int(base + 1), 'C', 9},
-                                                 {"SP" + Int(base + 2), 'N', 14, 2},
-                                                 {"SP" + Int(base + 3), 'C', 30}};
+            const std::vector<FieldDef> head = {{"IDDOC", 'C', 9},
+                                                {"SP" + Int(base + 1), 'C', 9},
+                                                {"SP" + Int(base + 2), 'N', 14, 2},
+                                                {"SP" + Int(base + 3), 'C', 30}};
             const std::string& name = summary_.kinds[k].header;
             dd_.Table(name, kKinds[k].title);
             dd_.Fields(head, {"Документ", "Контрагент", "Сумма", "Комментарий"});
             heads.push_back(std::make_unique<Table>(*this, name, head, true));
             if (kKinds[k].hasLines) {
-                const std::vector<FieldSpec> line = {{"IDDOC", 'C', 9},
-                                                     {"LINENO", 'N', 4},
-                                                     {"SP" + Int(base + 4), 'C', 9},
-                                                     {"SP" + Int(base + 5), 'N', 12, 3},
-                                                     {"SP" + Int(base + 6), 'N', 14, 2}};
+                const std::vector<FieldDef> line = {{"IDDOC", 'C', 9},
+                                                    {"LINENO", 'N', 4},
+                                                    {"SP" + Int(base + 4), 'C', 9},
+                                                    {"SP" + Int(base + 5), 'N', 12, 3},
+                                                    {"SP" + Int(base + 6), 'N', 14, 2}};
                 lines.push_back(std::make_unique<Table>(*this, summary_.kinds[k].lines, line));
             } else {
                 lines.push_back(nullptr);
@@ -292,24 +292,24 @@ class Generator {
         }
         std::vector<std::unique_ptr<Table>> moves;
         for (const auto& r : kRegisters) {
-            const std::vector<FieldSpec> move = {{"IDDOC", 'C', 9},
-                                                 {"LINENO", 'N', 4},
-                                                 {"DEBKRED", 'N', 1},
-                                                 {"SP" + Int(r.id + 1), 'C', 9},
-                                                 {"SP" + Int(r.id + 2), 'N', 15, 3}};
+            const std::vector<FieldDef> move = {{"IDDOC", 'C', 9},
+                                                {"LINENO", 'N', 4},
+                                                {"DEBKRED", 'N', 1},
+                                                {"SP" + Int(r.id + 1), 'C', 9},
+                                                {"SP" + Int(r.id + 2), 'N', 15, 3}};
             const std::string name = "RA" + Int(r.id);
             dd_.Table(name, std::string("Движения: ") + r.title);
             dd_.Fields(move, {"Документ", "Строка", "Приход/расход", "Товар", "Количество"});
             moves.push_back(std::make_unique<Table>(*this, name, move));
         }
-        const std::vector<FieldSpec> entry = {{"DOCID", 'C', 9},   {"LINENO", 'N', 4},
-                                              {"ACCDTID", 'C', 9}, {"ACCKTID", 'C', 9},
-                                              {"SUM", 'N', 15, 2}, {"DATE", 'D', 8}};
+        const std::vector<FieldDef> entry = {{"DOCID", 'C', 9},   {"LINENO", 'N', 4},
+                                             {"ACCDTID", 'C', 9}, {"ACCKTID", 'C', 9},
+                                             {"SUM", 'N', 15, 2}, {"DATE", 'D', 8}};
         Table entries(*this, "1SENTRY", entry);
-        const std::vector<FieldSpec> oper = {
+        const std::vector<FieldDef> oper = {
             {"DOCID", 'C', 9}, {"DATE", 'D', 8}, {"SUMMA", 'N', 15, 2}, {"DESCR", 'C', 50}};
         Table opers(*this, "1SOPER", oper);
-        const std::vector<FieldSpec> crdoc = {
+        const std::vector<FieldDef> crdoc = {
             {"MDID", 'N', 9}, {"PARENTVAL", 'C', 23}, {"CHILDDATE", 'D', 8}, {"CHILDID", 'C', 9}};
         Table crdocs(*this, "1SCRDOC", crdoc);
 
@@ -387,9 +387,9 @@ class Generator {
 
     void Totals() {
         for (const auto& r : kRegisters) {
-            const std::vector<FieldSpec> total = {{"PERIOD", 'D', 8},
-                                                  {"SP" + Int(r.id + 1), 'C', 9},
-                                                  {"SP" + Int(r.id + 3), 'N', 15, 3}};
+            const std::vector<FieldDef> total = {{"PERIOD", 'D', 8},
+                                                 {"SP" + Int(r.id + 1), 'C', 9},
+                                                 {"SP" + Int(r.id + 3), 'N', 15, 3}};
             const std::string name = "RG" + Int(r.id);
             dd_.Table(name, std::string("Итоги: ") + r.title);
             dd_.Fields(total, {"Период", "Товар", "Остаток"});
@@ -411,7 +411,7 @@ class Generator {
     }
 
     void Constants() {
-        const std::vector<FieldSpec> cons = {
+        const std::vector<FieldDef> cons = {
             {"OBJID", 'C', 9}, {"ID", 'N', 6}, {"DATE", 'D', 8}, {"VALUE", 'C', 23}};
         Table t(*this, "1SCONST", cons);
         const int span = 365 * kYears + 1;

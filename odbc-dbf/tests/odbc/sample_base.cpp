@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "odbc-dbf/dbf/writer.h"
+#include "dbf/writer.h"
 
 void WriteSampleBase(const std::string& dir) {
     const dbf::TableDate stamp{2005, 6, 1};

@@ -11,9 +11,9 @@
 
 #include "tests/odbc/odbc_client.h"
 #include "tests/odbc/sample_base.h"
-#include "tests/support/dbf_marks.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
+#include "tests/support/deleted_marks.h"
+#include "tests/support/odbc_registration.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "odbc-dbf/dbf/writer.h"
-#include "tests/odbc-dbf/engine_fixture.h"
+#include "dbf/writer.h"
+#include "tests/engine/engine_fixture.h"
 
 using namespace enginetest;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/odbc-dbf/engine_fixture.h"
+#include "odbc-dbf/tests/engine/engine_fixture.h"
 
 using namespace enginetest;
 

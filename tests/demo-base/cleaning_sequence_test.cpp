@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "tests/odbc-dbf/engine_fixture.h"
+#include "odbc-dbf/tests/engine/engine_fixture.h"
 #include "tools/demo_base/demo_base.h"
 
 using namespace enginetest;

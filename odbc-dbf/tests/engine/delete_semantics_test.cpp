@@ -7,8 +7,8 @@
 #include <ctime>
 #include <set>
 
-#include "odbc-dbf/dbf/writer.h"
-#include "tests/odbc-dbf/engine_fixture.h"
+#include "dbf/writer.h"
+#include "tests/engine/engine_fixture.h"
 
 using namespace enginetest;
 
@@ -41,7 +41,7 @@ struct JournalBase {
                          {{Id(6), "   C", "20040102"}},
                          {{Id(7), "   C", "20060101"}}},
                         {2001, 2, 3});
-        std::vector<dbf::RecordSpec> heads;
+        std::vector<dbf::RecordDef> heads;
         for (int i = 1; i <= 8; ++i) heads.push_back({{Id(i), std::to_string(i * 50)}, i == 5});
         dbf::WriteTable(dir.File("DH12.DBF"), {{"IDDOC", 'C', 9}, {"SP1", 'N', 10, 2}}, heads,
                         {2001, 2, 3});

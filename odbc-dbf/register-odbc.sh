@@ -3,12 +3,13 @@
 # writes DIR/odbcinst.ini (the driver "Kelvarnost DBF") and DIR/odbc.ini (the DSN, DefaultDir =
 # TABLES_DIR), then prints the two lines that point unixODBC at them:
 #
-#   eval "$(tools/register-odbc.sh DIR TABLES_DIR [DSN] [DRIVER_SO])"
+#   eval "$(odbc-dbf/register-odbc.sh DIR TABLES_DIR [DSN] [DRIVER_SO])"
 #   isql -v Kelvarnost
 #
 # DSN defaults to Kelvarnost. DRIVER_SO defaults to $KELVARNOST_DBF_DRIVER, then to the library
 # beside an installed copy of this script (../lib*/libdbfodbc.so), then to the newest one built
-# under the source tree (build*/odbc-dbf/odbc/libdbfodbc.so).
+# under the source tree (build*/odbc-dbf/odbc/libdbfodbc.so, or build*/odbc/libdbfodbc.so when the
+# driver was built on its own).
 set -euo pipefail
 
 if [ $# -lt 2 ] || [ $# -gt 4 ]; then
@@ -27,7 +28,8 @@ if [ -z "$driver" ]; then
   done
 fi
 if [ -z "$driver" ]; then
-  driver=$(ls -t "$here"/../build*/odbc-dbf/odbc/libdbfodbc.so 2>/dev/null | head -n 1 || true)
+  driver=$(ls -t "$here"/../build*/odbc-dbf/odbc/libdbfodbc.so "$here"/build*/odbc/libdbfodbc.so \
+    2>/dev/null | head -n 1 || true)
 fi
 if [ -z "$driver" ] || [ ! -f "$driver" ]; then
   echo "register-odbc: the driver libdbfodbc.so was not found${driver:+ at $driver}; build it" \

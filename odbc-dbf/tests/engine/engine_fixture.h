@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 
 namespace enginetest {
 

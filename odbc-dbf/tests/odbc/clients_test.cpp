@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tests/odbc/sample_base.h"
-#include "tests/support/dbf_marks.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
+#include "tests/support/deleted_marks.h"
+#include "tests/support/odbc_registration.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ Outcome RunClient(const std::string& command, const std::string& input, const Te
     const std::string inputFile = scratch.File("stdin.txt");
     std::ofstream(inputFile) << input;
     std::string prefix;
-#ifdef KELVARNOST_CLIENT_PRELOAD
+#ifdef DBFODBC_CLIENT_PRELOAD
     // The clients are not sanitized, the driver they load is; their own leaks are not ours.
-    prefix = "env LD_PRELOAD=" + Quote(KELVARNOST_CLIENT_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
+    prefix = "env LD_PRELOAD=" + Quote(DBFODBC_CLIENT_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
 #endif
     Outcome out;
     FILE* pipe = popen((prefix + command + " < " + Quote(inputFile) + " 2>&1").c_str(), "r");
@@ -80,10 +80,10 @@ TEST_F(ClientsTest, IsqlReportsAMissingFolder) {
 
 TEST_F(ClientsTest, RegistrationScriptMakesADsnThatIsqlReaches) {
     TempDir config;
-    const std::string script = std::string(KELVARNOST_SOURCE_DIR) + "/tools/register-odbc.sh";
+    const std::string script = std::string(DBFODBC_SOURCE_DIR) + "/register-odbc.sh";
     const std::string command = "eval \"$(" + Quote(script) + " " + Quote(config.Path()) + " " +
                                 Quote(tables_.Path()) + " Registered " +
-                                Quote(KELVARNOST_DBF_DRIVER_PATH) + ")\" && isql -b Registered";
+                                Quote(DBFODBC_DRIVER_PATH) + ")\" && isql -b Registered";
     const Outcome out =
         RunClient("bash -c " + Quote(command), "SELECT COUNT(*) FROM `1SJOURN`\n", scratch_);
     ASSERT_EQ(out.exitCode, 0) << out.output;
@@ -91,11 +91,47 @@ TEST_F(ClientsTest, RegistrationScriptMakesADsnThatIsqlReaches) {
 }
 
 TEST_F(ClientsTest, PyodbcRunsTheProgramsQueriesAndDbfreadSeesTheDeletions) {
-    const Outcome out = RunClient(
-        "/usr/bin/python3 " + Quote(std::string(KELVARNOST_ODBC_TEST_DIR) + "/pyodbc_client.py") +
-            " " + Quote(odbc_.Dsn()) + " " + Quote(tables_.Path()),
-        "", scratch_);
+    const Outcome out =
+        RunClient("/usr/bin/python3 " + Quote(std::string(DBFODBC_TEST_DIR) + "/pyodbc_client.py") +
+                      " " + Quote(odbc_.Dsn()) + " " + Quote(tables_.Path()),
+                  "", scratch_);
     EXPECT_EQ(out.exitCode, 0) << out.output;
+}
+
+// Generic clients: pyodbc with its Unicode defaults and markers, Perl DBI, PHP.
+TEST_F(ClientsTest, GenericClientsQueryTheBase) {
+    const std::string dir = DBFODBC_TEST_DIR;
+    const std::string dsn = Quote(odbc_.Dsn());
+    std::vector<std::string> commands = {"perl " + Quote(dir + "/perl_client.pl") + " " + dsn,
+                                         // Last: it deletes a document.
+                                         "/usr/bin/python3 " +
+                                             Quote(dir + "/pyodbc_parameters.py") + " " + dsn +
+                                             " " + Quote(tables_.Path())};
+#ifndef DBFODBC_CLIENT_PRELOAD
+    // PHP loads its extensions with RTLD_DEEPBIND, which no sanitizer runtime allows.
+    commands.insert(commands.begin(), "php " + Quote(dir + "/php_client.php") + " " + dsn);
+#endif
+    for (const std::string& command : commands) {
+        const Outcome out = RunClient(command, "", scratch_);
+        EXPECT_EQ(out.exitCode, 0) << command << "\n" << out.output;
+    }
+}
+
+// isql passes UTF-8 through the ANSI entry points; iusql sends UTF-16 through the Unicode ones
+// (but widens each byte it reads, so it can carry ASCII only).
+TEST_F(ClientsTest, IsqlAndIusqlMatchText) {
+    const Outcome ansi = RunClient("env LC_ALL=C.UTF-8 isql -b -v " + Quote(odbc_.Dsn()),
+                                   "SELECT COUNT(*) FROM DH123 WHERE SP101 = 'Приход'\n", scratch_);
+    EXPECT_NE(ansi.output.find("| 1 "), std::string::npos) << ansi.output;
+
+    // iusql copies a string onto itself, which a preloaded sanitizer runtime would report.
+    const Outcome wide =
+        RunClient("env ASAN_OPTIONS=detect_leaks=0:replace_str=0 iusql -b -v " + Quote(odbc_.Dsn()),
+                  "SELECT COUNT(*) FROM DH123 WHERE IDDOC = '     3   '\n"
+                  "SELECT * FROM NOSUCH\n",
+                  scratch_);
+    EXPECT_NE(wide.output.find("| 1 "), std::string::npos) << wide.output;
+    EXPECT_NE(wide.output.find("unknown table NOSUCH"), std::string::npos) << wide.output;
 }
 
 }  // namespace
