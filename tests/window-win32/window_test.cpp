@@ -5,6 +5,13 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "platform/modMutex.h"
+#include "platform/named_mutex.h"
+#include "platform/wide_win.h"
 #include "report/prs.h"
 #include "tests/window-win32/window_fixture.h"
 #include "window/control_table.h"
@@ -41,6 +48,35 @@ TEST(Win32Window, FixedCentredWindowWithTheTitleAndClientSize) {
     EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0) != 0 ||
                   GetClassLongPtrW(hwnd, GCLP_HICONSM) != 0,
               0);
+}
+
+TEST(Win32Window, ASecondCopyIsNeverShownAndTouchesNoFile) {
+    // The first copy: a thread of its own holds the program's mutex, as another process would.
+    std::promise<void> held, done;
+    std::thread first([&] {
+        MutexHandle m = MutexCreate(kInstanceMutexName);
+        MutexWait(m, 5000);
+        held.set_value();
+        done.get_future().wait();
+        MutexRelease(m);
+        MutexCloseHandle(m);
+    });
+    held.get_future().wait();
+
+    TempDir dir;
+    int ended = 0;
+    Dummy::Options o;
+    o.applicationDirectory = dir.Path() + "\\";
+    o.endProcess = [&] { ++ended; };
+    {
+        Dummy second(o);
+        EXPECT_TRUE(second.Ended());
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(second.hwnd() != nullptr && IsWindowVisible(second.hwnd()));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(Utf8ToWide(dir.Path()))));
+    done.set_value();
+    first.join();
 }
 
 TEST(Win32Window, ControlsAreRealControlsWhereTheTableSays) {
