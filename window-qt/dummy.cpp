@@ -17,9 +17,9 @@
 #include "report/report.h"
 #include "version.h"
 #include "window-qt/dummy_images.h"
+#include "window-qt/picture_box.h"
 #include "window/control_table.h"
 #include "window/twips.h"
-#include "window-qt/picture_box.h"
 
 namespace {
 

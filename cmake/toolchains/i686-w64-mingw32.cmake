@@ -2,4 +2,3 @@
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(_triple i686-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
-# No emulator: Wine here has no 32-bit side, so these executables are built, not run.

@@ -9,6 +9,7 @@ set(CMAKE_CXX_COMPILER ${_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${_triple}-windres)
 set(CMAKE_AR ${_triple}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${_triple}-ranlib CACHE FILEPATH "")
+set(CMAKE_STRIP ${_triple}-strip CACHE FILEPATH "")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -30,3 +31,9 @@ set(CMAKE_LINK_SEARCH_END_STATIC ON)
 # FindODBC looks for the unixODBC names; MinGW ships the import library odbc32 and its headers.
 set(ODBC_LIBRARY /usr/${_triple}/lib/libodbc32.a CACHE FILEPATH "")
 set(ODBC_INCLUDE_DIR /usr/${_triple}/include CACHE PATH "")
+
+# Test executables run under Wine when the host has it (its 32-bit side for i686).
+find_program(_wine NAMES wine)
+if(_wine)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${_wine})
+endif()

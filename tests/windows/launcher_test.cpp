@@ -41,8 +41,13 @@ TEST(WindowsLauncher, StartsTheSystemNotepadWithThePath) {
     std::ifstream in(recordPath, std::ios::binary);
     const std::string seen{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 
+    // A 32-bit process on 64-bit Windows starts system32's programs from SysWOW64, which is
+    // where the started one finds itself.
     wchar_t system[MAX_PATH] = {};
-    const UINT n = ::GetSystemDirectoryW(system, MAX_PATH);
+    BOOL wow64 = FALSE;
+    ::IsWow64Process(::GetCurrentProcess(), &wow64);
+    const UINT n = wow64 ? ::GetSystemWow64DirectoryW(system, MAX_PATH)
+                         : ::GetSystemDirectoryW(system, MAX_PATH);
     const std::string expectedProgram = WideToUtf8(std::wstring_view(system, n)) + "\\notepad.exe";
     EXPECT_EQ(seen, expectedProgram + "\nnotepad.exe " + file + "\n");
 }

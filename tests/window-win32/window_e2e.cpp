@@ -1,0 +1,162 @@
+// The real Win32 window through ODBC to a generated base, as .ci/windows prepares it:
+//   KELVARNOST_E2E_DSN       a data source on the base
+//   KELVARNOST_E2E_BASE      the base's folder
+//   KELVARNOST_E2E_EXPECTED  what windows-e2e-base printed for the kept tables below
+// The purge marks records in the base: run each test once on a fresh base.
+#include <windows.h>
+// windows.h first: the other Windows headers build on it.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/codepage.h"
+#include "platform/wide_win.h"
+#include "tests/support/dbf_marks.h"
+#include "tests/window-win32/window_fixture.h"
+
+namespace {
+
+const std::set<std::string> kKeptDocuments = {"DH10", "DH11"};
+const std::set<std::string> kKeptSystem = {"1soper", "1scrdoc"};
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr ? v : "";
+}
+
+struct Expected {
+    std::vector<std::string> documents, system;
+    std::map<std::string, std::vector<size_t>> deleted;
+};
+
+Expected ReadExpected() {
+    Expected e;
+    std::ifstream f(std::filesystem::path(Utf8ToWide(Env("KELVARNOST_E2E_EXPECTED"))));
+    std::string line;
+    while (std::getline(f, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t tab = line.find('\t');
+        const std::string kind = line.substr(0, tab), rest = line.substr(tab + 1);
+        if (kind == "document") e.documents.push_back(rest);
+        if (kind == "system") e.system.push_back(rest);
+        if (kind == "deleted") {
+            const size_t t = rest.find('\t');
+            std::istringstream numbers(rest.substr(t + 1));
+            std::vector<size_t>& records = e.deleted[rest.substr(0, t)];
+            for (size_t n; numbers >> n;) records.push_back(n);
+        }
+    }
+    return e;
+}
+
+std::string Settings() {
+    return "[Параметры]\r\nDSN=" + Env("KELVARNOST_E2E_DSN") + "\r\nДата=2005-01-01\r\n";
+}
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    return s;
+}
+
+std::vector<std::string> Lines(Dummy& d, CheckList list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < d.ListCount(list); ++i) lines.push_back(d.ListText(list, i));
+    return lines;
+}
+
+void TickNamed(HWND list, const std::set<std::string>& names) {
+    const int n = int(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+        if (names.count(Trimmed(ListViewText(list, i)))) Tick(list, i, true);
+}
+
+class Win32WindowE2E : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (Env("KELVARNOST_E2E_DSN").empty()) GTEST_SKIP() << "no data source prepared";
+        expected = ReadExpected();
+        ASSERT_FALSE(expected.documents.empty());
+    }
+    Expected expected;
+};
+
+TEST_F(Win32WindowE2E, EscDuringAnAnalysisEndsItWithTheAbortLines) {
+    OpenWindow w(Settings());
+    Dummy& d = *w.window;
+    HWND list = d.Control("ListOfTablesToIgnore");
+    SetFocus(list);
+    // Queued now, seen at the first yield of the analysis.
+    PostMessageW(list, WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageW(list, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+    SendMessageW(d.Control("cmdNavigate_0"), BM_CLICK, 0, 0);
+
+    // The analysis is not shortened; it ends with the abort lines in the report.
+    EXPECT_EQ(Lines(d, CheckList::Documents), expected.documents);
+    EXPECT_EQ(Lines(d, CheckList::SystemTables), expected.system);
+    EXPECT_EQ(d.session().Working, 0);
+    EXPECT_EQ(d.session().AbortText, "Прервано пользователем");
+    std::ifstream report(std::filesystem::path(Utf8ToWide(w.Path("Kelvarnost.log"))),
+                         std::ios::binary);
+    std::stringstream text;
+    text << report.rdbuf();
+    EXPECT_NE(AnsiToUtf8(text.str()).find("Прервано пользователем"), std::string::npos);
+    EXPECT_FALSE(IsWindowVisible(d.Control("PicProgress_0")));
+    EXPECT_TRUE(IsWindow(d.hwnd()));
+}
+
+TEST_F(Win32WindowE2E, PurgeThroughTheButtonsWithCloseRefusedMidRun) {
+    OpenWindow w(Settings());
+    Dummy& d = *w.window;
+    HWND hwnd = d.hwnd();
+    SendMessageW(d.Control("cmdNavigate_0"), BM_CLICK, 0, 0);
+    ASSERT_EQ(Lines(d, CheckList::Documents), expected.documents);
+    ASSERT_EQ(Lines(d, CheckList::SystemTables), expected.system);
+    EXPECT_EQ(WindowText(d.Control("DateX")), "2005-01-01");
+
+    TickNamed(d.Control("ListOfTablesToIgnore"), kKeptDocuments);
+    TickNamed(d.Control("ListOfSysTablesToIgnore"), kKeptSystem);
+    SendMessageW(d.Control("Chk_CLEAR_REGISTRY"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(d.ClearRegistryTicked());
+
+    // The close request waits in the queue until the cleaning yields, and is refused there.
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    SendMessageW(d.Control("cmdNavigate_1"), BM_CLICK, 0, 0);
+    MSG pending;
+    EXPECT_FALSE(PeekMessageW(&pending, hwnd, WM_CLOSE, WM_CLOSE, PM_NOREMOVE));
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(w.ended, 0);
+
+    const std::vector<std::string> journal = JournalLines(d.Control("ListJournal"));
+    ASSERT_FALSE(journal.empty());
+    for (const std::string& line : journal) {
+        size_t tabs = 0;
+        for (char c : line) tabs += c == '\t';
+        if (tabs >= 3) {
+            EXPECT_EQ(line.back(), '\t') << "a statement failed: " << line;
+        }
+        EXPECT_EQ(line.find("DT12"), std::string::npos) << line;
+    }
+    EXPECT_EQ(journal.back().rfind("\tОчистка закончена! Времени затрачено: ", 0), 0u)
+        << journal.back();
+
+    ASSERT_FALSE(expected.deleted.empty());
+    size_t marked = 0;
+    for (const auto& [file, records] : expected.deleted) {
+        EXPECT_EQ(DeletedRecordNumbers(Env("KELVARNOST_E2E_BASE") + "\\" + file), records) << file;
+        marked += records.size();
+    }
+    EXPECT_GT(marked, 0u);
+
+    // After the run the window closes.
+    SendMessageW(d.Control("cmdNavigate_300"), BM_CLICK, 0, 0);
+    EXPECT_EQ(w.ended, 1);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The real Win32 window in-process: its shape, its controls against the control table, the key
+// preview, the close rules, the check lists and the progress bar drawn with GDI.
+#include <windows.h>
+// windows.h first: the other Windows headers build on it.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "platform/modMutex.h"
+#include "platform/named_mutex.h"
+#include "platform/wide_win.h"
+#include "report/prs.h"
+#include "tests/window-win32/window_fixture.h"
+#include "window/control_table.h"
+#include "window/twips.h"
+
+namespace {
+
+RECT ClientRectOf(HWND control, HWND parent) {
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST(Win32Window, FixedCentredWindowWithTheTitleAndClientSize) {
+    OpenWindow w;
+    HWND hwnd = w.window->hwnd();
+    EXPECT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ(WindowText(hwnd), "Kelvarnost 1.0");
+    RECT client;
+    GetClientRect(hwnd, &client);
+    const int dpi = w.window->Dpi();
+    EXPECT_EQ(client.right, window::TwipsToPixels(window::kClientWidthTwips, dpi));
+    EXPECT_EQ(client.bottom, window::TwipsToPixels(window::kClientHeightTwips, dpi));
+    const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    EXPECT_NE(style & WS_SYSMENU, 0);
+
+    RECT frame, area;
+    GetWindowRect(hwnd, &frame);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_NEAR(frame.left - area.left, area.right - frame.right, 1);
+    EXPECT_NEAR(frame.top - area.top, area.bottom - frame.bottom, 1);
+    EXPECT_NE(SendMessageW(hwnd, WM_GETICON, ICON_SMALL, 0) != 0 ||
+                  GetClassLongPtrW(hwnd, GCLP_HICONSM) != 0,
+              0);
+}
+
+TEST(Win32Window, ASecondCopyIsNeverShownAndTouchesNoFile) {
+    // The first copy: a thread of its own holds the program's mutex, as another process would.
+    std::promise<void> held, done;
+    std::thread first([&] {
+        MutexHandle m = MutexCreate(kInstanceMutexName);
+        MutexWait(m, 5000);
+        held.set_value();
+        done.get_future().wait();
+        MutexRelease(m);
+        MutexCloseHandle(m);
+    });
+    held.get_future().wait();
+
+    TempDir dir;
+    int ended = 0;
+    Dummy::Options o;
+    o.applicationDirectory = dir.Path() + "\\";
+    o.endProcess = [&] { ++ended; };
+    {
+        Dummy second(o);
+        EXPECT_TRUE(second.Ended());
+        EXPECT_EQ(ended, 1);
+        EXPECT_FALSE(second.hwnd() != nullptr && IsWindowVisible(second.hwnd()));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(Utf8ToWide(dir.Path()))));
+    done.set_value();
+    first.join();
+}
+
+TEST(Win32Window, ControlsAreRealControlsWhereTheTableSays) {
+    OpenWindow w;
+    HWND hwnd = w.window->hwnd();
+    const int dpi = w.window->Dpi();
+    for (const window::ControlSpec& c : window::ControlTable()) {
+        const std::string key = window::ControlKey(c);
+        HWND control = w.window->Control(key);
+        ASSERT_NE(control, nullptr) << key;
+        EXPECT_EQ(GetParent(control), hwnd) << key;
+        const window::PixelRect want = window::TwipsToPixels(window::PlaceInWindow(c), dpi);
+        const RECT got = ClientRectOf(control, hwnd);
+        EXPECT_NEAR(got.left, want.x, 1) << key;
+        EXPECT_NEAR(got.top, want.y, 1) << key;
+        EXPECT_NEAR(got.right, want.x + want.width, 1) << key;
+        EXPECT_NEAR(got.bottom, want.y + want.height, 1) << key;
+        if (c.kind != window::Kind::Label && c.kind != window::Kind::StatusLabel &&
+            c.kind != window::Kind::CheckList && c.kind != window::Kind::Journal) {
+            EXPECT_EQ(WindowText(control), std::string(c.caption)) << key;
+        }
+    }
+    // Automation finds the buttons by their captions.
+    for (const char* caption : {"1. Анализ       ", "2. Чистка       ", "Отчет", "Настройки",
+                                "Выход", "показывать пустые", "чистить регистры", "Управление"})
+        EXPECT_EQ(ChildrenWithText(hwnd, L"Button", caption).size(), 1u) << caption;
+    EXPECT_EQ(ChildrenWithText(hwnd, L"Static", "Дата \"X\":").size(), 1u);
+    wchar_t cls[64];
+    GetClassNameW(w.window->Control("ListOfTablesToIgnore"), cls, 64);
+    EXPECT_STREQ(cls, WC_LISTVIEWW);
+    GetClassNameW(w.window->Control("ListJournal"), cls, 64);
+    EXPECT_EQ(_wcsicmp(cls, L"ListBox"), 0);
+    EXPECT_EQ(GetWindowLongPtrW(w.window->Control("Frame1"), GWL_STYLE) & BS_TYPEMASK, BS_GROUPBOX);
+    EXPECT_FALSE(IsWindowVisible(w.window->Control("PicProgress_0")));
+}
+
+TEST(Win32Window, TicksOfTheCheckListsAreWhatTheRunsRead) {
+    OpenWindow w;
+    Dummy& d = *w.window;
+    d.ListAddItem(CheckList::Documents, "DH10      \t   A");
+    d.ListAddItem(CheckList::Documents, "DH11      \t   B");
+    d.ListAddItem(CheckList::SystemTables, "1SOPER    \tdbf");
+    HWND docs = d.Control("ListOfTablesToIgnore");
+    EXPECT_EQ(ListViewText(docs, 1), "DH11      ");
+    EXPECT_EQ(ListViewText(docs, 1, 1), "   B");
+    Tick(docs, 1, true);
+    Tick(d.Control("ListOfSysTablesToIgnore"), 0, true);
+    EXPECT_FALSE(d.ListSelected(CheckList::Documents, 0));
+    EXPECT_TRUE(d.ListSelected(CheckList::Documents, 1));
+    EXPECT_TRUE(d.ListSelected(CheckList::SystemTables, 0));
+    EXPECT_EQ(d.ListText(CheckList::Documents, 1), "DH11      \t   B");
+    Tick(docs, 1, false);
+    EXPECT_FALSE(d.ListSelected(CheckList::Documents, 1));
+    d.ListClear(CheckList::Documents);
+    EXPECT_EQ(d.ListCount(CheckList::Documents), 0);
+    EXPECT_EQ(d.ListCount(CheckList::SystemTables), 1);
+
+    EXPECT_FALSE(d.ClearRegistryTicked());
+    SendMessageW(d.Control("Chk_CLEAR_REGISTRY"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(d.ClearRegistryTicked());
+    EXPECT_FALSE(d.ShowAllDocTicked());
+}
+
+TEST(Win32Window, EscReachesTheWindowBeforeTheFocusedControl) {
+    OpenWindow w;
+    Dummy& d = *w.window;
+    for (const char* key : {"ListOfTablesToIgnore", "ListJournal", "cmdNavigate_1"}) {
+        HWND focus = d.Control(key);
+        SetFocus(focus);
+        d.session().Working = 1;
+        PostMessageW(focus, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageW(focus, WM_KEYUP, VK_RETURN, 0xC0000001);
+        Pump(d);
+        EXPECT_EQ(d.session().Working, 1) << key;
+        PostMessageW(focus, WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageW(focus, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+        Pump(d);
+        EXPECT_EQ(d.session().Working, 0) << key;
+    }
+    EXPECT_TRUE(IsWindow(d.hwnd()));  // Esc does not close the window
+}
+
+TEST(Win32Window, CloseIsRefusedDuringARunAndExitClosesOtherwise) {
+    OpenWindow w;
+    Dummy& d = *w.window;
+    HWND hwnd = d.hwnd();
+    d.session().Working = 1;
+    SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    d.session().Working = 0;
+    d.session().CleaningActive = true;
+    SendMessageW(d.Control("cmdNavigate_300"), BM_CLICK, 0, 0);
+    EXPECT_TRUE(IsWindow(hwnd));
+    EXPECT_EQ(w.ended, 0);
+    d.session().CleaningActive = false;
+    SendMessageW(d.Control("cmdNavigate_300"), BM_CLICK, 0, 0);
+    EXPECT_EQ(w.ended, 1);
+    EXPECT_TRUE(d.Ended());
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
+TEST(Win32Window, ShowStatusFillsTheLabelAndTheJournal) {
+    OpenWindow w;
+    Dummy& d = *w.window;
+    d.session().ShowStatus("Удалено 5", "!");
+    d.session().ShowStatus("Удалено 6", "");
+    EXPECT_EQ(WindowText(d.Control("LblStatus")), "  Удалено 6");
+    EXPECT_EQ(JournalLines(d.Control("ListJournal")),
+              (std::vector<std::string>{"!\tУдалено 5", "\tУдалено 6"}));
+}
+
+TEST(Win32Window, TheProgressBarIsDrawnWithGdiIntoThePictureBox) {
+    OpenWindow w;
+    Dummy& d = *w.window;
+    auto* host = static_cast<PictureBox*>(d.PicProgress(0));
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(d.PicProgress(1), nullptr);
+    ProgressCreate(10, host);
+    for (int i = 0; i < 5; ++i) ProgressStep("", 0, false);
+    EXPECT_TRUE(IsWindowVisible(host->hwnd()));
+    ASSERT_NE(host->Canvas(), nullptr);
+    const GdiSurface& canvas = *host->Canvas();
+    const pbgeo::Rect r = host->ClientRect();
+    EXPECT_EQ(canvas.Width(), r.Width());
+    // Half full: the bar colour on the left, the button face on the right, the inset border.
+    const int32_t y = r.Height() / 2;
+    EXPECT_EQ(canvas.Pixel(3, y), 0xA56E3Au);  // RGB(58, 110, 165)
+    EXPECT_EQ(canvas.Pixel(r.Width() - 3, y), uint32_t(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(canvas.Pixel(0, y), uint32_t(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(canvas.Pixel(r.Width() - 1, y), uint32_t(GetSysColor(COLOR_BTNHIGHLIGHT)));
+    // The caption "50%" straddles the bar's end: lighter than the bar over it (white), darker
+    // than the face beside it (black); the glyphs may be smoothed, so no exact colours.
+    auto sum = [](uint32_t rgb) { return (rgb & 0xFF) + (rgb >> 8 & 0xFF) + (rgb >> 16 & 0xFF); };
+    const int32_t end = r.Width() / 2;
+    bool lighter = false, darker = false;
+    for (int32_t row = 2; row < r.Height() - 2; ++row) {
+        for (int32_t x = end - 20; x < end; ++x) lighter |= sum(canvas.Pixel(x, row)) > 600;
+        for (int32_t x = end + 1; x < end + 20; ++x)
+            darker |= sum(canvas.Pixel(x, row)) + 150 < sum(GetSysColor(COLOR_BTNFACE));
+    }
+    EXPECT_TRUE(lighter);
+    EXPECT_TRUE(darker);
+
+    // The paint handler redraws the bar: a repaint of the box shows the same frame.
+    RedrawWindow(host->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(host->Canvas()->Pixel(3, y), 0xA56E3Au);
+    ProgressRemove(0);
+    EXPECT_FALSE(IsWindowVisible(host->hwnd()));
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+#include "window-win32/dummy.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/wide_win.h"
+#include "report/prs.h"
+#include "window-win32/resources.h"
+#include "window/control_table.h"
+#include "window/twips.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"KelvarnostDummy";
+// No WS_CLIPCHILDREN: the window paints the inside of the group box, which paints only its frame.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+constexpr int kFirstId = 100;  // clear of IDOK and IDCANCEL, which the dialog keys send
+
+void RegisterClassOnce() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX icc{sizeof(icc),
+                                 ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES | ICC_TAB_CLASSES};
+        InitCommonControlsEx(&icc);
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hIcon = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(IDI_DUMMY),
+                                                 IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+        wc.hIconSm = static_cast<HICON>(LoadImageW(wc.hInstance, MAKEINTRESOURCEW(IDI_DUMMY),
+                                                   IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        wc.lpszClassName = kClassName;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+std::wstring W(std::string_view utf8) {
+    return Utf8ToWide(utf8);
+}
+
+// A check-list line shows its tab-separated fields in columns.
+std::vector<std::wstring> Columns(const std::string& line) {
+    std::vector<std::wstring> out;
+    size_t start = 0;
+    while (true) {
+        size_t tab = line.find('\t', start);
+        out.push_back(W(line.substr(start, tab == std::string::npos ? tab : tab - start)));
+        if (tab == std::string::npos) break;
+        start = tab + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+Dummy::Dummy(Options options) : form_(*this, *this, std::move(options)) {
+    RegisterClassOnce();
+    dpi_ = ScreenDpi();
+    RECT rc{0, 0, window::TwipsToPixels(window::kClientWidthTwips, dpi_),
+            window::TwipsToPixels(window::kClientHeightTwips, dpi_)};
+    AdjustWindowRectEx(&rc, kStyle, FALSE, kExStyle);
+    hwnd_ = CreateWindowExW(kExStyle, kClassName, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    if (hwnd_ == nullptr) throw std::runtime_error(SystemErrorText(GetLastError()));
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+    CreateControls();
+    form_.Form_Load();
+}
+
+Dummy::~Dummy() {
+    // The bars drawn on this window's picture box go with it, before the box does.
+    try {
+        ProgressFreeAll();
+    } catch (...) {
+    }
+    picture_.reset();
+    if (hwnd_ != nullptr) {
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+    if (font_ != nullptr) DeleteObject(font_);
+}
+
+void Dummy::CreateControls() {
+    using window::Kind;
+    font_ = CreateFontW(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_SWISS, L"MS Shell Dlg 2");
+    analysisCursor_ =
+        static_cast<HCURSOR>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_ANALYSIS),
+                                        IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    HWND tooltips =
+        CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance, nullptr);
+    int id = kFirstId;
+    for (const window::ControlSpec& c : window::ControlTable()) {
+        const window::PixelRect r = window::TwipsToPixels(window::PlaceInWindow(c), dpi_);
+        const wchar_t* cls = L"STATIC";
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+        DWORD exStyle = 0;
+        switch (c.kind) {
+            case Kind::Label:
+                style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY;
+                break;
+            case Kind::CheckList:
+                cls = WC_LISTVIEWW;
+                style |= WS_TABSTOP | LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SINGLESEL |
+                         LVS_SHOWSELALWAYS;
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case Kind::Frame:
+                cls = L"BUTTON";
+                style |= BS_GROUPBOX;
+                break;
+            case Kind::Separator:
+                style |= SS_ETCHEDHORZ;
+                break;
+            case Kind::Button:
+                cls = L"BUTTON";
+                style |= WS_TABSTOP | BS_PUSHBUTTON;
+                break;
+            case Kind::CheckBox:
+                cls = L"BUTTON";
+                style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+                break;
+            case Kind::Journal:
+                cls = L"LISTBOX";
+                style |=
+                    WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_USETABSTOPS | LBS_NOTIFY;
+                exStyle = WS_EX_CLIENTEDGE;
+                break;
+            case Kind::StatusLabel:
+                style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_CENTERIMAGE | WS_BORDER;
+                break;
+            case Kind::PictureBox: {
+                picture_ =
+                    std::make_unique<PictureBox>(c.index, hwnd_, id, r.x, r.y, r.width, r.height);
+                picture_->SetPaintHandler([](int16_t index) { ProgressPaint(index); });
+                controls_[window::ControlKey(c)] = picture_->hwnd();
+                ++id;
+                continue;
+            }
+        }
+        HWND control = CreateWindowExW(
+            exStyle, cls, W(c.caption).c_str(), style, r.x, r.y, r.width, r.height, hwnd_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        // An etched line may size itself to its two pixels; it keeps the table's place.
+        if (c.kind == Kind::Separator) MoveWindow(control, r.x, r.y, r.width, r.height, FALSE);
+        if (c.kind == Kind::CheckList) {
+            SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                         LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+            // The table name, then the document kind and the rest.
+            const int width = r.width - GetSystemMetrics(SM_CXVSCROLL) - 4;
+            LVCOLUMNW col{};
+            col.mask = LVCF_WIDTH;
+            col.cx = width * 3 / 5;
+            SendMessageW(control, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+            col.cx = width - width * 3 / 5;
+            SendMessageW(control, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&col));
+        }
+        if (c.kind == Kind::Button) buttonOfId_[id] = c.index;
+        if (!c.tooltip.empty() && tooltips != nullptr) {
+            std::wstring tip = W(c.tooltip);
+            TOOLINFOW ti{};
+            ti.cbSize = sizeof(ti);
+            ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            ti.hwnd = hwnd_;
+            ti.uId = reinterpret_cast<UINT_PTR>(control);
+            ti.lpszText = tip.data();
+            SendMessageW(tooltips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        }
+        controls_[window::ControlKey(c)] = control;
+        ++id;
+    }
+    // The group box lies under the controls it holds, so that they are not clipped by it.
+    SetWindowPos(Control("Frame1"), HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+HWND Dummy::Control(std::string_view key) const {
+    auto it = controls_.find(key);
+    if (it == controls_.end() || hwnd_ == nullptr) return nullptr;
+    return it->second;
+}
+
+LRESULT CALLBACK Dummy::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<Dummy*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT Dummy::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND: {
+            auto it = buttonOfId_.find(LOWORD(wParam));
+            if (it != buttonOfId_.end() && HIWORD(wParam) == BN_CLICKED)
+                form_.cmdNavigate_Click(it->second);
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (reinterpret_cast<HWND>(wParam) == Control("cmdNavigate_0") &&
+                analysisCursor_ != nullptr) {
+                SetCursor(analysisCursor_);
+                return TRUE;
+            }
+            break;
+        case WM_CTLCOLORSTATIC: {
+            // Labels show the window's face colour through them.
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        case WM_CLOSE: {
+            int16_t Cancel = 0;
+            form_.Form_Unload(Cancel);
+            if (Cancel == 0) {
+                picture_.reset();
+                HWND hwnd = hwnd_;
+                hwnd_ = nullptr;
+                SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+                DestroyWindow(hwnd);
+            }
+            return 0;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void Dummy::Dispatch(MSG& msg) {
+    if (hwnd_ != nullptr && (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) &&
+        (msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd))) {
+        int16_t shift = 0;
+        if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
+        if (GetKeyState(VK_CONTROL) < 0) shift |= 2;
+        if (GetKeyState(VK_MENU) < 0) shift |= 4;
+        form_.Form_KeyUp(static_cast<int16_t>(msg.wParam), shift);
+    }
+    // Tab moves the focus between the controls; the dialog keys' IDOK and IDCANCEL do nothing.
+    if (hwnd_ != nullptr && IsDialogMessageW(hwnd_, &msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+int Dummy::Run() {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+    return static_cast<int>(msg.wParam);
+}
+
+void Dummy::DoEvents() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // for the loop outside the run
+            return;
+        }
+        Dispatch(msg);
+    }
+}
+
+void Dummy::CentreOnScreen() {
+    RECT rc, area;
+    GetWindowRect(hwnd_, &rc);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    SetWindowPos(hwnd_, nullptr, area.left + (area.right - area.left - w) / 2,
+                 area.top + (area.bottom - area.top - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Dummy::ShowForm() {
+    ShowWindow(hwnd_, SW_SHOW);
+    UpdateWindow(hwnd_);
+}
+
+void Dummy::CloseForm() {
+    SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void Dummy::QuitEventLoop() {
+    PostQuitMessage(0);
+}
+
+// Controls
+
+HWND Dummy::ListOf(CheckList list) const {
+    return Control(list == CheckList::Documents ? "ListOfTablesToIgnore"
+                                                : "ListOfSysTablesToIgnore");
+}
+
+void Dummy::ListClear(CheckList list) {
+    SendMessageW(ListOf(list), LVM_DELETEALLITEMS, 0, 0);
+    lines_[int(list)].clear();
+}
+
+void Dummy::ListAddItem(CheckList list, const std::string& line) {
+    HWND lv = ListOf(list);
+    std::vector<std::wstring> columns = Columns(line);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0));
+    item.pszText = columns[0].data();
+    const int at =
+        static_cast<int>(SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    if (at < 0) return;
+    std::wstring rest;
+    for (size_t i = 1; i < columns.size(); ++i) rest += (i > 1 ? L"  " : L"") + columns[i];
+    LVITEMW sub{};
+    sub.iSubItem = 1;
+    sub.pszText = rest.data();
+    SendMessageW(lv, LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&sub));
+    lines_[int(list)].push_back(line);
+    // The name column as wide as its longest name, the rest for the kind and the title.
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE);
+    RECT client;
+    GetClientRect(lv, &client);
+    const LRESULT first = SendMessageW(lv, LVM_GETCOLUMNWIDTH, 0, 0);
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, 1, std::max<LPARAM>(client.right - first, 0));
+}
+
+int Dummy::ListCount(CheckList list) const {
+    return static_cast<int>(SendMessageW(ListOf(list), LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::string Dummy::ListText(CheckList list, int index) const {
+    const auto& lines = lines_[int(list)];
+    return index >= 0 && size_t(index) < lines.size() ? lines[size_t(index)] : std::string();
+}
+
+bool Dummy::ListSelected(CheckList list, int index) const {
+    const LRESULT state =
+        SendMessageW(ListOf(list), LVM_GETITEMSTATE, WPARAM(index), LVIS_STATEIMAGEMASK);
+    return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;  // state image 2: checked
+}
+
+bool Dummy::ShowAllDocTicked() const {
+    return SendMessageW(Control("ChkShowAllDoc"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+bool Dummy::ClearRegistryTicked() const {
+    return SendMessageW(Control("Chk_CLEAR_REGISTRY"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Dummy::SetCaption(const std::string& text) {
+    SetWindowTextW(hwnd_, W(text).c_str());
+}
+
+void Dummy::SetDateX(const std::string& text) {
+    SetWindowTextW(Control("DateX"), W(text).c_str());
+}
+
+void Dummy::SetStatusText(const std::string& text) {
+    SetWindowTextW(Control("LblStatus"), W(text).c_str());
+}
+
+void Dummy::JournalAdd(const std::string& line) {
+    HWND journal = Control("ListJournal");
+    const LRESULT at =
+        SendMessageW(journal, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(line).c_str()));
+    if (at >= 0) SendMessageW(journal, LB_SETTOPINDEX, WPARAM(at), 0);  // the last line in view
+}
+
+void Dummy::JournalClear() {
+    SendMessageW(Control("ListJournal"), LB_RESETCONTENT, 0, 0);
+}
+
+void Dummy::MessageBox(int32_t ea, const std::string& text, const std::string& title) {
+    MessageBoxW(hwnd_, W(text).c_str(), W(title).c_str(),
+                MB_OK | (ea == 1 ? MB_ICONINFORMATION : MB_ICONERROR));
+}
+
+ProgressHost* Dummy::PicProgress(int16_t index) {
+    return index == 0 ? picture_.get() : nullptr;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The main window on Windows: real Win32 controls created from the control table, so that
+// automation and screen readers see buttons, labels, check boxes and lists. It owns the form (the
+// shared state and the runs) and fills its Controls; everything happens on the one GUI thread.
+//
+// Driving it from a test, in-process:
+//
+//   Dummy::Options o;
+//   o.checkSingleInstance = false;
+//   o.applicationDirectory = dir + "\\";
+//   o.endProcess = [&] { ended = true; };
+//   Dummy w(o);                                   // Form_Load: settings, report options, shown
+//   SendMessageW(w.Control("cmdNavigate_1"), BM_CLICK, 0, 0);
+//
+// Control(key) finds a control by the name the table gives it ("cmdNavigate_300", "ListJournal").
+// A line of a check list is ticked when its list-view item's state image is the checked one.
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/controls.h"
+#include "window-win32/picture_box.h"
+#include "window/dummy_form.h"
+
+class Dummy : public Controls, private FormWindow {
+  public:
+    using Options = FormOptions;
+
+    explicit Dummy(Options options = {});
+    ~Dummy() override;
+    Dummy(const Dummy&) = delete;
+    Dummy& operator=(const Dummy&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    // The control of that key, or null (after the window was destroyed too).
+    HWND Control(std::string_view key) const;
+    bool Ended() const { return form_.Ended(); }
+    Session& session() { return form_.session(); }
+    int Dpi() const { return dpi_; }
+
+    // Key preview: a key released anywhere in the window reaches Form_KeyUp before the control
+    // that has the focus. The message loop and the runs' yield call this for every message.
+    void Dispatch(MSG& msg);
+    // Runs the message loop until the window ends it; the exit code.
+    int Run();
+
+    // Controls
+    void ListClear(CheckList list) override;
+    void ListAddItem(CheckList list, const std::string& line) override;
+    int ListCount(CheckList list) const override;
+    std::string ListText(CheckList list, int index) const override;
+    bool ListSelected(CheckList list, int index) const override;
+    bool ShowAllDocTicked() const override;
+    bool ClearRegistryTicked() const override;
+    void SetCaption(const std::string& text) override;
+    void SetDateX(const std::string& text) override;
+    void SetStatusText(const std::string& text) override;
+    void JournalAdd(const std::string& line) override;
+    void JournalClear() override;
+    void MessageBox(int32_t ea, const std::string& text, const std::string& title) override;
+    void DoEvents() override;
+    ProgressHost* PicProgress(int16_t index) override;
+
+  private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void CreateControls();
+    HWND ListOf(CheckList list) const;
+
+    // FormWindow
+    void CentreOnScreen() override;
+    void ShowForm() override;
+    void CloseForm() override;
+    void QuitEventLoop() override;
+
+    HWND hwnd_ = nullptr;
+    int dpi_ = 96;
+    HFONT font_ = nullptr;
+    HCURSOR analysisCursor_ = nullptr;
+    std::map<std::string, HWND, std::less<>> controls_;
+    std::map<int, int16_t> buttonOfId_;  // control id -> cmdNavigate index
+    std::vector<std::string> lines_[2];  // the lines of the two check lists, as added
+    std::unique_ptr<PictureBox> picture_;
+    DummyForm form_;
+};
