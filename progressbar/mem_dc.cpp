@@ -1,11 +1,5 @@
 #include "progressbar/mem_dc.h"
 
-#include <QPainter>
-
-pcMemDC::~pcMemDC() {
-    FreeSurface();
-}
-
 void pcMemDC::SetWidth(int32_t Value) {
     if (Value == width_) return;
     width_ = Value;
@@ -18,7 +12,7 @@ void pcMemDC::SetHeight(int32_t Value) {
     hDC(width_, height_);
 }
 
-QImage* pcMemDC::hDC(const int32_t& Width, const int32_t& Height) {
+BarSurface* pcMemDC::hDC(const int32_t& Width, const int32_t& Height) {
     if (!surface_) {
         if (Width <= 0 || Height <= 0) return nullptr;
         CreateSurface(Width, Height);
@@ -33,11 +27,8 @@ void pcMemDC::CreateSurface(int32_t Width, int32_t Height) {
     const int32_t w = Width, h = Height;
     FreeSurface();
     if (w <= 0 || h <= 0) return;
-    // An image too large for memory comes back null, which is "no surface".
-    auto image = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
-    if (image->isNull()) return;
-    image->fill(Qt::black);  // a new bitmap of the display starts black
-    surface_ = std::move(image);
+    surface_ = display_.CreateSurface(w, h);
+    if (!surface_) return;
     width_ = w;
     height_ = h;
 }
@@ -48,22 +39,17 @@ void pcMemDC::FreeSurface() {
     height_ = 0;
 }
 
-void pcMemDC::Draw(QPaintDevice* hDC, int32_t xSrc, int32_t ySrc, int32_t WidthSrc,
-                   int32_t HeightSrc, int32_t xDst, int32_t yDst) const {
+void pcMemDC::Draw(BarSurface* hDC, int32_t xSrc, int32_t ySrc, int32_t WidthSrc, int32_t HeightSrc,
+                   int32_t xDst, int32_t yDst) const {
     if (!surface_ || hDC == nullptr) return;
     if (WidthSrc <= 0) WidthSrc = width_;
     if (HeightSrc <= 0) HeightSrc = height_;
-    QPainter p(hDC);
-    if (!p.isActive()) return;
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(xDst, yDst, *surface_, xSrc, ySrc, WidthSrc, HeightSrc);
+    hDC->Copy(*surface_, xSrc, ySrc, WidthSrc, HeightSrc, xDst, yDst);
 }
 
-void pcMemDC::CreateFromPicture(const QImage& sPic) {
-    SetWidth(sPic.isNull() ? 0 : sPic.width());
-    SetHeight(sPic.isNull() ? 0 : sPic.height());
-    if (!surface_ || sPic.isNull()) return;
-    QPainter p(surface_.get());
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, sPic, 0, 0, sPic.width(), sPic.height());
+void pcMemDC::CreateFromPicture(const BarSurface* sPic) {
+    SetWidth(sPic == nullptr ? 0 : sPic->Width());
+    SetHeight(sPic == nullptr ? 0 : sPic->Height());
+    if (!surface_ || sPic == nullptr) return;
+    surface_->Copy(*sPic, 0, 0, sPic->Width(), sPic->Height(), 0, 0);
 }

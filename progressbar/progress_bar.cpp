@@ -1,45 +1,29 @@
 #include "progressbar/progress_bar.h"
 
-#include <qdrawutil.h>
+#include <cstdlib>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QPainter>
-#include <QString>
-
-#include "progressbar/picture_box.h"
 #include "progressbar/system_colors.h"
 
 namespace {
 
-QRect ToQRect(const pbgeo::Rect& r) {
-    if (r.Empty()) return QRect();
-    return QRect(r.left, r.top, r.Width(), r.Height());
-}
-
-QColor PenColour(pbgeo::Pen pen) {
+uint32_t PenColour(const BarDisplay& display, pbgeo::Pen pen) {
     switch (pen) {
         case pbgeo::Pen::Shadow:
-            return SystemColor(kColorBtnShadow).value_or(Qt::black);
+            return display.SystemColor(kColorBtnShadow).value_or(RGB(0, 0, 0));
         case pbgeo::Pen::Highlight:
-            return SystemColor(kColorBtnHighlight).value_or(Qt::white);
+            return display.SystemColor(kColorBtnHighlight).value_or(RGB(255, 255, 255));
         case pbgeo::Pen::Black:
             break;
     }
-    return Qt::black;
+    return RGB(0, 0, 0);
 }
 
 }  // namespace
 
-cProgressBar::cProgressBar() : font_(std::make_shared<QFont>(QStringLiteral("Tahoma"), 8)) {
-    // Bars held by the registry must go before the application does: their fonts and hosts
-    // belong to it.
-    qRemovePostRoutine(&ProgressFreeAll);
-    qAddPostRoutine(&ProgressFreeAll);
-}
+cProgressBar::cProgressBar(BarDisplay& display) : display_(display), memSurface_(display) {}
 
 cProgressBar::~cProgressBar() {
-    if (drawObject_) drawObject_->SetVisible(false);
+    if (BarHost* host = DrawObject()) host->SetVisible(false);
 }
 
 void cProgressBar::SetSegments(bool v) {
@@ -86,11 +70,12 @@ void cProgressBar::SetAppearance(int32_t v) {
     appearance_ = v;
     Draw();
 }
-PictureBox* cProgressBar::DrawObject() const {
-    return drawObject_.data();
+BarHost* cProgressBar::DrawObject() const {
+    std::shared_ptr<BarHost*> host = drawObject_.lock();
+    return host ? *host : nullptr;
 }
-void cProgressBar::SetDrawObject(PictureBox* host) {
-    drawObject_ = host;
+void cProgressBar::SetDrawObject(BarHost* host) {
+    drawObject_ = host != nullptr ? host->Link() : std::weak_ptr<BarHost*>();
     Draw();
 }
 void cProgressBar::SetBackColor(uint32_t v) {
@@ -101,12 +86,13 @@ void cProgressBar::SetForeColor(uint32_t v) {
     foreColor_ = v;
     Draw();
 }
-QFont cProgressBar::Font() const {
-    if (hostFont_ && drawObject_) return drawObject_->font();
-    return *font_;
+BarFont cProgressBar::Font() const {
+    BarHost* host = DrawObject();
+    if (hostFont_ && host != nullptr) return host->Font();
+    return font_;
 }
-void cProgressBar::SetFont(std::shared_ptr<const QFont> font) {
-    if (font) font_ = std::move(font);
+void cProgressBar::SetFont(const BarFont& font) {
+    font_ = font;
     hostFont_ = false;
     Draw();
 }
@@ -122,7 +108,7 @@ void cProgressBar::SetBarForeColor(uint32_t v) {
     barForeColor_ = v;
     Draw();
 }
-void cProgressBar::SetBarPicture(const QImage* picture) {
+void cProgressBar::SetBarPicture(const BarSurface* picture) {
     barSurface_ = AssignPicture(picture);
     Draw();
 }
@@ -134,15 +120,15 @@ void cProgressBar::SetBackPictureMode(int32_t v) {
     backPictureMode_ = v;
     Draw();
 }
-void cProgressBar::SetPicture(const QImage* picture) {
+void cProgressBar::SetPicture(const BarSurface* picture) {
     backSurface_ = AssignPicture(picture);
     Draw();
 }
 
-std::unique_ptr<pcMemDC> cProgressBar::AssignPicture(const QImage* picture) {
+std::unique_ptr<pcMemDC> cProgressBar::AssignPicture(const BarSurface* picture) {
     if (picture == nullptr) return nullptr;
-    auto surface = std::make_unique<pcMemDC>();
-    surface->CreateFromPicture(*picture);
+    auto surface = std::make_unique<pcMemDC>(display_);
+    surface->CreateFromPicture(picture);
     return surface;
 }
 
@@ -151,76 +137,55 @@ double cProgressBar::Percent() const {
 }
 
 void cProgressBar::Draw() {
-    PictureBox* host = drawObject_.data();
+    BarHost* host = DrawObject();
     if (host == nullptr) return;
-    QRect client = host->ClientRect();
-    DrawToDC(host, host->hDC(), client.left(), client.top(), client.left() + client.width(),
-             client.top() + client.height());
+    pbgeo::Rect client = host->ClientRect();
+    DrawToDC(host->hDC(), client.left, client.top, client.right, client.bottom);
     host->Refresh();
 }
 
-void cProgressBar::FillRect(QPainter& p, const pbgeo::Rect& r, uint32_t colour) {
-    std::optional<QColor> c = BrushColor(colour);
+void cProgressBar::FillRect(BarSurface& s, const pbgeo::Rect& r, uint32_t colour) {
+    std::optional<uint32_t> c = BrushColor(display_, colour);
     if (!c || r.Empty()) return;
-    p.fillRect(ToQRect(r), *c);
+    s.Fill(r, *c);
 }
 
-void cProgressBar::DrawCaption(QPainter& p, const pbgeo::Rect& r, uint32_t colour) {
+void cProgressBar::DrawCaption(BarSurface& s, const pbgeo::Rect& r, uint32_t colour) {
     if (r.Empty()) return;
-    pbgeo::Alignment a = pbgeo::CaptionAlignment(textAlignX_, textAlignY_);
-    int flags = Qt::TextSingleLine;
-    flags |= a.h == pbgeo::HAlign::Left    ? Qt::AlignLeft
-             : a.h == pbgeo::HAlign::Right ? Qt::AlignRight
-                                           : Qt::AlignHCenter;
-    flags |= a.v == pbgeo::VAlign::Top      ? Qt::AlignTop
-             : a.v == pbgeo::VAlign::Bottom ? Qt::AlignBottom
-                                            : Qt::AlignVCenter;
-    int64_t rgb = ResolveColor(colour);
-    p.save();
-    p.setFont(Font());
-    p.setPen(rgb < 0 ? QColor(Qt::black) : FromRgbValue(uint32_t(rgb)));
-    p.drawText(ToQRect(r), flags, QString::fromStdString(" " + text_ + " "));
-    p.restore();
+    int64_t rgb = ResolveColor(display_, colour);
+    s.Text(r, pbgeo::CaptionAlignment(textAlignX_, textAlignY_), " " + text_ + " ",
+           rgb < 0 ? RGB(0, 0, 0) : uint32_t(rgb), Font());
 }
 
-void cProgressBar::PaintPicture(QPainter& p, const pcMemDC& picture, int32_t mode, int32_t w,
+void cProgressBar::PaintPicture(BarSurface& s, const pcMemDC& picture, int32_t mode, int32_t w,
                                 int32_t h) {
     if (picture.Surface() == nullptr) return;
-    if (mode == 1) {
-        TileSurface(p, 0, 0, w, h, picture, picture.Width(), picture.Height(), 0, 0);
-    } else {
-        p.save();
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QRect(0, 0, w, h), *picture.Surface(),
-                    QRect(0, 0, picture.Width(), picture.Height()));
-        p.restore();
-    }
+    if (mode == 1)
+        TileSurface(s, 0, 0, w, h, picture, picture.Width(), picture.Height(), 0, 0);
+    else
+        s.Stretch(*picture.Surface(), {0, 0, w, h});
 }
 
-void cProgressBar::TileSurface(QPainter& target, int32_t x, int32_t y, int32_t w, int32_t h,
+void cProgressBar::TileSurface(BarSurface& target, int32_t x, int32_t y, int32_t w, int32_t h,
                                const pcMemDC& src, int32_t srcW, int32_t srcH, int32_t offX,
                                int32_t offY) {
-    const QImage* image = src.Surface();
+    const BarSurface* image = src.Surface();
     if (image == nullptr) return;
-    target.save();
-    target.setCompositionMode(QPainter::CompositionMode_Source);
     for (const pbgeo::TileBlock& b : pbgeo::TileBlocks(x, y, w, h, srcW, srcH, offX, offY))
-        target.drawImage(b.dstX, b.dstY, *image, b.srcX, b.srcY, b.width, b.height);
-    target.restore();
+        target.Copy(*image, b.srcX, b.srcY, b.width, b.height, b.dstX, b.dstY);
 }
 
-void cProgressBar::PaintBorder(QPainter& p, const pbgeo::Border& border) {
+void cProgressBar::PaintBorder(BarSurface& s, const pbgeo::Border& border) {
     for (const pbgeo::PenRun& run : border.runs)
-        p.fillRect(ToQRect(run.pixels), PenColour(run.pen));
+        if (!run.pixels.Empty()) s.Fill(run.pixels, PenColour(display_, run.pen));
     if (border.edge != pbgeo::Edge::None && !border.edgeRect.Empty())
-        qDrawWinPanel(&p, ToQRect(border.edgeRect), QGuiApplication::palette(),
-                      border.edge == pbgeo::Edge::Sunken);
+        s.Edge(border.edgeRect, border.edge == pbgeo::Edge::Sunken);
 }
 
-void cProgressBar::DrawToDC(QWidget*, QPaintDevice* hDC, int32_t lLeft, int32_t lTop,
-                            int32_t lRight, int32_t lBottom) {
+void cProgressBar::DrawToDC(BarSurface* hDC, int32_t lLeft, int32_t lTop, int32_t lRight,
+                            int32_t lBottom) {
     const int32_t W = std::abs(lRight - lLeft), H = std::abs(lBottom - lTop);
-    QImage* surface = memSurface_.hDC(W, H);
+    BarSurface* surface = memSurface_.hDC(W, H);
     pbgeo::Frame f = pbgeo::LayOut({{lLeft, lTop, lRight, lBottom},
                                     surface != nullptr,
                                     borderStyle_,
@@ -229,29 +194,26 @@ void cProgressBar::DrawToDC(QWidget*, QPaintDevice* hDC, int32_t lLeft, int32_t 
                                     value_,
                                     min_,
                                     max_});
-    QPaintDevice* device = surface != nullptr ? static_cast<QPaintDevice*>(surface) : hDC;
+    BarSurface* device = surface != nullptr ? surface : hDC;
     if (device == nullptr) return;
-    {
-        QPainter p(device);
-        if (!p.isActive()) return;
-        if (backSurface_ && backSurface_->Surface())
-            PaintPicture(p, *backSurface_, backPictureMode_, W, H);
-        else
-            FillRect(p, f.outer, backColor_);
+    BarSurface& s = *device;
+    if (backSurface_ && backSurface_->Surface())
+        PaintPicture(s, *backSurface_, backPictureMode_, W, H);
+    else
+        FillRect(s, f.outer, backColor_);
 
-        const bool caption = showText_ && !text_.empty();
-        if (caption) DrawCaption(p, f.inner, foreColor_);
+    const bool caption = showText_ && !text_.empty();
+    if (caption) DrawCaption(s, f.inner, foreColor_);
 
-        p.setClipRect(ToQRect(f.bar));
-        if (barSurface_ && barSurface_->Surface())
-            PaintPicture(p, *barSurface_, barPictureMode_, W, H);
-        else
-            FillRect(p, f.bar, barColor_);
-        for (const pbgeo::Rect& gap : f.gaps) FillRect(p, gap, backColor_);
-        if (caption) DrawCaption(p, f.inner, barForeColor_);
-        p.setClipping(false);
+    s.Clip(f.bar);
+    if (barSurface_ && barSurface_->Surface())
+        PaintPicture(s, *barSurface_, barPictureMode_, W, H);
+    else
+        FillRect(s, f.bar, barColor_);
+    for (const pbgeo::Rect& gap : f.gaps) FillRect(s, gap, backColor_);
+    if (caption) DrawCaption(s, f.inner, barForeColor_);
+    s.Clip(std::nullopt);
 
-        PaintBorder(p, f.border);
-    }
+    PaintBorder(s, f.border);
     if (surface != nullptr) memSurface_.Draw(hDC, 0, 0, W, H, lLeft, lTop);
 }

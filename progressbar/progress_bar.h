@@ -1,25 +1,20 @@
 #pragma once
 // cProgressBar: a progress bar that composes each frame off-screen and copies it to its host in
-// one block. Every property but Tag redraws when set. It is the window's ProgressBar for prs.
-#include <QFont>
-#include <QImage>
-#include <QPointer>
+// one block. Every property but Tag redraws when set. It is the window's ProgressBar for prs. It
+// draws through the surface interface, so any toolkit's picture box can host it.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "progressbar/geometry.h"
 #include "progressbar/mem_dc.h"
+#include "progressbar/surface.h"
 #include "report/prs.h"
-
-class PictureBox;
-class QPaintDevice;
-class QPainter;
-class QWidget;
 
 class cProgressBar : public ProgressBar {
   public:
-    cProgressBar();
+    // Off-screen surfaces and system colours come from the display, which outlives the bar.
+    explicit cProgressBar(BarDisplay& display);
     ~cProgressBar() override;  // hides the host
     cProgressBar(const cProgressBar&) = delete;
     cProgressBar& operator=(const cProgressBar&) = delete;
@@ -50,45 +45,45 @@ class cProgressBar : public ProgressBar {
     void SetBorderStyle(int32_t v);
     int32_t Appearance() const { return appearance_; }
     void SetAppearance(int32_t v);
-    PictureBox* DrawObject() const;
-    void SetDrawObject(PictureBox* host);
+    BarHost* DrawObject() const;
+    void SetDrawObject(BarHost* host);
     uint32_t BackColor() const { return backColor_; }
     void SetBackColor(uint32_t v) override;
     uint32_t ForeColor() const { return foreColor_; }
     void SetForeColor(uint32_t v);
     // The caption font: the host's own font once UseHostFont was called, else the one set.
-    QFont Font() const;
-    void SetFont(std::shared_ptr<const QFont> font);
+    BarFont Font() const;
+    void SetFont(const BarFont& font);
     void UseHostFont() override;
     uint32_t BarColor() const { return barColor_; }
     void SetBarColor(uint32_t v) override;
     uint32_t BarForeColor() const { return barForeColor_; }
     void SetBarForeColor(uint32_t v);
-    void SetBarPicture(const QImage* picture);  // null clears it
+    void SetBarPicture(const BarSurface* picture);  // null clears it
     int32_t BarPictureMode() const { return barPictureMode_; }
     void SetBarPictureMode(int32_t v);
     int32_t BackPictureMode() const { return backPictureMode_; }
     void SetBackPictureMode(int32_t v);
-    void SetPicture(const QImage* picture);  // null clears it
+    void SetPicture(const BarSurface* picture);  // null clears it
 
     // Draws into the host, when there is one.
     void Draw() override;
-    // Draws one frame of the rectangle (lLeft, lTop, lRight, lBottom) into hDC. hWnd is not used.
-    void DrawToDC(QWidget* hWnd, QPaintDevice* hDC, int32_t lLeft, int32_t lTop, int32_t lRight,
-                  int32_t lBottom);
+    // Draws one frame of the rectangle (lLeft, lTop, lRight, lBottom) into hDC: composed on the
+    // off-screen surface and copied in one block, or straight onto hDC when there is no surface.
+    void DrawToDC(BarSurface* hDC, int32_t lLeft, int32_t lTop, int32_t lRight, int32_t lBottom);
 
-    // Tiles src over (x, y, w, h) of the painter's device, starting at ((x + offX) mod its
-    // width, (y + offY) mod its height) of the source.
-    static void TileSurface(QPainter& target, int32_t x, int32_t y, int32_t w, int32_t h,
+    // Tiles src over (x, y, w, h) of the target, starting at ((x + offX) mod its width,
+    // (y + offY) mod its height) of the source.
+    static void TileSurface(BarSurface& target, int32_t x, int32_t y, int32_t w, int32_t h,
                             const pcMemDC& src, int32_t srcW, int32_t srcH, int32_t offX,
                             int32_t offY);
 
   private:
-    void PaintBorder(QPainter& p, const pbgeo::Border& border);
-    void DrawCaption(QPainter& p, const pbgeo::Rect& r, uint32_t colour);
-    void FillRect(QPainter& p, const pbgeo::Rect& r, uint32_t colour);
-    void PaintPicture(QPainter& p, const pcMemDC& picture, int32_t mode, int32_t w, int32_t h);
-    static std::unique_ptr<pcMemDC> AssignPicture(const QImage* picture);
+    void PaintBorder(BarSurface& s, const pbgeo::Border& border);
+    void DrawCaption(BarSurface& s, const pbgeo::Rect& r, uint32_t colour);
+    void FillRect(BarSurface& s, const pbgeo::Rect& r, uint32_t colour);
+    void PaintPicture(BarSurface& s, const pcMemDC& picture, int32_t mode, int32_t w, int32_t h);
+    std::unique_ptr<pcMemDC> AssignPicture(const BarSurface* picture);
 
     std::string tag_;
     bool segments_ = false;
@@ -102,10 +97,11 @@ class cProgressBar : public ProgressBar {
     int32_t value_ = 0;
     int32_t borderStyle_ = 1;
     int32_t appearance_ = 1;
-    QPointer<PictureBox> drawObject_;  // a host destroyed first is simply gone
+    BarDisplay& display_;
+    std::weak_ptr<BarHost*> drawObject_;  // a host destroyed first is simply gone
     uint32_t backColor_ = 0xFFFFFFFFu;
     uint32_t foreColor_ = 0;
-    std::shared_ptr<const QFont> font_;
+    BarFont font_{"Tahoma", 8};
     bool hostFont_ = false;
     uint32_t barColor_ = 0xFFFFFFFFu;
     uint32_t barForeColor_ = 0xFFFFFF;

@@ -16,27 +16,19 @@
 #include <exception>
 
 #include "platform/app_dir.h"
+#include "platform/modMutex.h"
 #include "report/prs.h"
 #include "report/report.h"
+#include "version.h"
 #include "window-qt/dummy_images.h"
 #include "window-qt/layout.h"
-#include "platform/modMutex.h"
-#include "version.h"
-
-#ifdef KELVARNOST_HAVE_PROGRESSBAR
-#include "progressbar/picture_box.h"
-#endif
+#include "window-qt/picture_box.h"
 
 namespace {
 
 // Client area of the window, in twips.
 constexpr int kClientWidth = 9975;
 constexpr int kClientHeight = 6045;
-
-#ifndef KELVARNOST_HAVE_PROGRESSBAR
-// System colour 1, the desktop, as the classic Windows scheme has it; Linux desktops have none.
-const QColor kDesktopColour(58, 110, 165);
-#endif
 
 constexpr int16_t kKeyEscape = 27;
 
@@ -187,18 +179,9 @@ void Dummy::BuildControls() {
 
     button(this, 300, QStringLiteral("Выход"), 8535, 5400, 1395, 630);
 
-#ifdef KELVARNOST_HAVE_PROGRESSBAR
     auto* picture = new PictureBox(0, this);  // hidden, in the desktop colour
     picture->SetPaintHandler([this](int16_t index) { PicProgress_Paint(index); });
     progressHost_ = picture;
-#else
-    auto* picture = new QWidget(this);
-    QPalette palette = picture->palette();
-    palette.setColor(QPalette::Window, kDesktopColour);
-    picture->setPalette(palette);
-    picture->setAutoFillBackground(true);
-    picture->hide();
-#endif
     name(picture, "PicProgress_0");
     place(picture, 0, 5730, 8490, 300);
     w_.PicProgress0 = picture;

@@ -1,247 +1,246 @@
+// The bar's drawing steps on a recording surface: what it draws, in which order, on which surface.
 #include "progressbar/progress_bar.h"
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QPalette>
+#include <algorithm>
 #include <stdexcept>
 
 #include "progressbar/system_colors.h"
+#include "tests/progressbar/recording_surface.h"
 
 namespace {
 
-const QColor kGreen(0, 255, 0), kBlue(0, 0, 255), kRed(255, 0, 0), kMagenta(255, 0, 255);
+using Lines = std::vector<std::string>;
 
-class BarTest : public ::testing::Test {
+class FakeHost : public BarHost {
+  public:
+    explicit FakeHost(std::vector<std::string>& log) : surface("box", 200, 16, log) {}
+    BarSurface* hDC() override { return &surface; }
+    pbgeo::Rect ClientRect() const override { return {0, 0, 200, 16}; }
+    void Refresh() override { ++refreshes; }
+    void SetVisible(bool v) override { visible = v; }
+    BarFont Font() const override { return {"DejaVu Sans", 6}; }
+
+    recording::Surface surface;
+    int refreshes = 0;
+    bool visible = true;
+};
+
+class BarSteps : public ::testing::Test {
   protected:
-    BarTest() {
+    BarSteps() {
         bar.SetBackColor(RGB(0, 255, 0));
         bar.SetBarColor(RGB(0, 0, 255));
+        bar.SetForeColor(RGB(0, 0, 0));
+        bar.SetBarForeColor(RGB(255, 0, 0));
     }
-    const QImage& Render(int w = 200, int h = 16) {
-        target = QImage(w, h, QImage::Format_RGB32);
-        target.fill(kMagenta);
-        bar.DrawToDC(nullptr, &target, 0, 0, w, h);
-        return target;
+    // The steps of one frame of (l, t, r, b) drawn onto the box.
+    Lines Frame(int32_t l = 0, int32_t t = 0, int32_t r = 200, int32_t b = 16) {
+        display.log.clear();
+        bar.DrawToDC(&box, l, t, r, b);
+        return display.log;
     }
-    QColor At(int x, int y) const { return target.pixelColor(x, y); }
-    // Pixels hold 8 bits a channel; the palette may hold more.
-    static QColor Role(QPalette::ColorRole role) {
-        return QColor::fromRgb(QGuiApplication::palette().color(role).rgb());
+    // The steps of one frame that touch the given surface.
+    Lines On(const std::string& surface, const Lines& lines) {
+        Lines out;
+        for (const std::string& line : lines)
+            if (line.rfind(surface + " ", 0) == 0) out.push_back(line);
+        return out;
     }
 
-    cProgressBar bar;  // no host: the setters draw nothing, DrawToDC does
-    QImage target;
+    recording::Display display;
+    cProgressBar bar{display};  // no host: the setters draw nothing, DrawToDC does
+    recording::Surface box{"box", 200, 16, display.log};
 };
 
 }  // namespace
 
-TEST_F(BarTest, DefaultsOfANewBar) {
-    cProgressBar b;
-    EXPECT_EQ(b.Min(), 0);
-    EXPECT_EQ(b.Max(), 100);
-    EXPECT_EQ(b.TextAlignX(), 1);
-    EXPECT_EQ(b.TextAlignY(), 1);
-    EXPECT_EQ(b.BorderStyle(), 1);
-    EXPECT_EQ(b.Appearance(), 1);
-    EXPECT_EQ(b.BackColor(), 0xFFFFFFFFu);
-    EXPECT_EQ(b.BarColor(), 0xFFFFFFFFu);
-    EXPECT_EQ(b.BarForeColor(), 0xFFFFFFu);
-    EXPECT_EQ(b.ForeColor(), 0u);
-    EXPECT_FALSE(b.ShowText());
-    EXPECT_FALSE(b.Segments());
-    EXPECT_EQ(b.Font().family(), QStringLiteral("Tahoma"));
-    EXPECT_EQ(b.Font().pointSize(), 8);
-    EXPECT_EQ(b.DrawObject(), nullptr);
-}
-
-TEST_F(BarTest, HalfBarOverColumnsOneToNinetyNine) {
-    bar.SetValue(50);
-    Render();
-    for (int x = 1; x <= 99; ++x) ASSERT_EQ(At(x, 8), kBlue) << x;
-    for (int x = 100; x <= 198; ++x) ASSERT_EQ(At(x, 8), kGreen) << x;
-    // Inset lines: shadow on the left and top, highlight on the right and bottom.
-    EXPECT_EQ(At(0, 8), Role(QPalette::Dark));
-    EXPECT_EQ(At(100, 0), Role(QPalette::Dark));
-    EXPECT_EQ(At(199, 8), Role(QPalette::Light));
-    EXPECT_EQ(At(100, 15), Role(QPalette::Light));
-    EXPECT_EQ(At(0, 15), Role(QPalette::Dark));
-    EXPECT_DOUBLE_EQ(bar.Percent(), 50.0);
-}
-
-TEST_F(BarTest, QuarterRoundsTiesToEven) {
-    bar.SetValue(25);
-    Render();
-    EXPECT_EQ(At(49, 8), kBlue);
-    EXPECT_EQ(At(50, 8), kGreen);
-}
-
-TEST_F(BarTest, OutOfRangeValuesClamp) {
-    bar.SetValue(250);
-    Render();
-    EXPECT_EQ(At(198, 8), kBlue);
-    EXPECT_DOUBLE_EQ(bar.Percent(), 100.0);
-    bar.SetValue(-30);
-    Render();
-    EXPECT_EQ(At(1, 8), kGreen);
-    EXPECT_DOUBLE_EQ(bar.Percent(), 0.0);
-}
-
-TEST_F(BarTest, SegmentsOfEightWithGapsOfTwo) {
-    bar.SetSegments(true);
-    bar.SetValue(50);
-    Render();
-    for (int x = 1; x <= 198; ++x) {
-        bool inSegment = x < 91 && (x - 1) % 10 < 8;
-        ASSERT_EQ(At(x, 8), inSegment ? kBlue : kGreen) << x;
-    }
-}
-
-TEST_F(BarTest, VerticalBarFillsFromTheBottom) {
-    bar.SetValue(25);
-    Render(16, 200);
-    EXPECT_EQ(At(8, 149), kGreen);
-    for (int y = 150; y <= 198; ++y) ASSERT_EQ(At(8, y), kBlue) << y;
-    EXPECT_EQ(At(8, 199), Role(QPalette::Light));
-}
-
-TEST_F(BarTest, CaptionChangesColourAtTheBarsEdge) {
-    bar.SetText("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+TEST_F(BarSteps, ComposesOffScreenAndCopiesInOneBlock) {
+    bar.SetBorderStyle(0);
+    bar.SetText("half");
     bar.SetShowText(true);
-    bar.SetForeColor(RGB(0, 0, 0));
-    bar.SetBarForeColor(RGB(255, 0, 0));
     bar.SetValue(50);
-    Render();
-    // Over the bar only blue and red mix, over the background only green and black.
-    bool redNearEdge = false, blackNearEdge = false;
-    for (int y = 1; y < 15; ++y) {
-        for (int x = 1; x < 199; ++x) {
-            QColor c = At(x, y);
-            if (x < 100) {
-                ASSERT_EQ(c.green(), 0) << x << "," << y;
-                if (x >= 95 && c.red() > 128) redNearEdge = true;
-            } else {
-                ASSERT_EQ(c.red(), 0) << x << "," << y;
-                ASSERT_EQ(c.blue(), 0) << x << "," << y;
-                if (x <= 104 && c.green() < 128) blackNearEdge = true;
-            }
-        }
-    }
-    EXPECT_TRUE(redNearEdge);
-    EXPECT_TRUE(blackNearEdge);
-}
-
-TEST_F(BarTest, NoCaptionWithoutTextOrWithoutShowText) {
-    bar.SetShowText(true);
-    bar.SetValue(0);
-    Render();
-    for (int x = 1; x < 199; ++x) ASSERT_EQ(At(x, 8), kGreen) << x;
+    EXPECT_EQ(Frame(), (Lines{
+                           "new mem1 200x16",
+                           "mem1 fill 0,0,200,16 #00ff00",
+                           "mem1 text 0,0,200,16 center/center \" half \" #000000 Tahoma 8",
+                           "mem1 clip 0,0,100,16",
+                           "mem1 fill 0,0,100,16 #0000ff",
+                           "mem1 text 0,0,200,16 center/center \" half \" #ff0000 Tahoma 8",
+                           "mem1 clip none",
+                           "box copy mem1 0,0 200x16 to 0,0",
+                       }));
+    // A smaller frame elsewhere: the same surface, the frame at its corner, copied into place.
     bar.SetShowText(false);
-    bar.SetText("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
-    Render();
-    for (int x = 1; x < 199; ++x) ASSERT_EQ(At(x, 8), kGreen) << x;
+    EXPECT_EQ(Frame(10, 5, 110, 21), (Lines{
+                                         "mem1 fill 0,0,100,16 #00ff00",
+                                         "mem1 clip 0,0,50,16",
+                                         "mem1 fill 0,0,50,16 #0000ff",
+                                         "mem1 clip none",
+                                         "box copy mem1 0,0 100x16 to 10,5",
+                                     }));
 }
 
-TEST_F(BarTest, BorderStyleNoneDrawsTheWholeFrame) {
+TEST_F(BarSteps, WithoutASurfaceDrawsStraightOntoTheTarget) {
+    display.surfacesAvailable = false;
     bar.SetBorderStyle(0);
     bar.SetValue(50);
-    Render();
-    EXPECT_EQ(At(0, 0), kBlue);
-    EXPECT_EQ(At(99, 15), kBlue);
-    EXPECT_EQ(At(100, 0), kGreen);
-    EXPECT_EQ(At(199, 15), kGreen);
+    EXPECT_EQ(Frame(10, 5, 110, 21), (Lines{
+                                         "box fill 10,5,110,21 #00ff00",
+                                         "box clip 10,5,60,21",
+                                         "box fill 10,5,60,21 #0000ff",
+                                         "box clip none",
+                                     }));
+    // A frame of no area has nothing to draw on.
+    display.surfacesAvailable = true;
+    display.log.clear();
+    bar.DrawToDC(nullptr, 0, 0, 0, 16);
+    EXPECT_EQ(On("box", display.log), Lines{});
 }
 
-TEST_F(BarTest, OtherBorders) {
-    bar.SetValue(50);
-    bar.SetAppearance(0);  // flat: a black frame
-    Render();
-    EXPECT_EQ(At(0, 8), QColor(Qt::black));
-    EXPECT_EQ(At(199, 15), QColor(Qt::black));
-    EXPECT_EQ(At(1, 8), kBlue);
-
-    bar.SetBorderStyle(2);  // raised lines, drawn on the inner rectangle
-    bar.SetAppearance(1);
-    Render();
-    EXPECT_EQ(At(0, 8), kGreen);
-    EXPECT_EQ(At(1, 8), Role(QPalette::Light));
-    EXPECT_EQ(At(198, 8), Role(QPalette::Dark));
-    EXPECT_EQ(At(1, 14), Role(QPalette::Dark));
-
-    bar.SetAppearance(2);  // the platform's soft edge, two pixels
-    Render();
-    EXPECT_EQ(At(2, 8), kBlue);
-    EXPECT_NE(At(0, 8), kBlue);
-    EXPECT_NE(At(1, 8), kBlue);
-}
-
-TEST_F(BarTest, SystemColourMinusOneFillsNothing) {
-    bar.SetValue(50);
-    Render();
-    bar.SetBackColor(0xFFFFFFFFu);
-    bar.SetBarColor(0xFFFFFFFFu);
-    bar.SetValue(80);
-    Render();
-    // The surface is kept from frame to frame, and nothing painted over it.
-    EXPECT_EQ(At(150, 8), kGreen);
-    EXPECT_EQ(At(50, 8), kBlue);
-
-    bar.SetBackColor(0x8000000Fu);
-    Render();
-    EXPECT_EQ(At(190, 8), Role(QPalette::Button));
-}
-
-TEST_F(BarTest, ResolvesColours) {
-    auto rgbOf = [](QColor c) { return int64_t(RGB(c.red(), c.green(), c.blue())); };
-    EXPECT_EQ(ResolveColor(RGB(58, 110, 165)), int64_t(RGB(58, 110, 165)));
-    EXPECT_EQ(ResolveColor(0x8000000Fu), rgbOf(Role(QPalette::Button)));
-    EXPECT_EQ(ResolveColor(0x80000010u), rgbOf(Role(QPalette::Dark)));
-    EXPECT_EQ(ResolveColor(0x80000014u), rgbOf(Role(QPalette::Light)));
-    EXPECT_EQ(ResolveColor(0x80000001u), rgbOf(Role(QPalette::Window)));
-    EXPECT_EQ(ResolveColor(0xFFFFFFFFu), -1);
-    EXPECT_EQ(ResolveColor(0x8000001Fu), -1);
-    EXPECT_EQ(ResolveColor(0x05000000u), -1);
-    EXPECT_FALSE(BrushColor(0xFFFFFFFFu).has_value());
-}
-
-TEST_F(BarTest, PicturesTileOrStretch) {
-    QImage tile(4, 4, QImage::Format_RGB32);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) tile.setPixelColor(x, y, QColor(x * 60, y * 60, 10));
-    bar.SetBarPicture(&tile);
-    bar.SetValue(50);
-    Render();
-    EXPECT_EQ(At(6, 7), tile.pixelColor(2, 3));  // anchored at the frame's corner
-    EXPECT_EQ(At(97, 5), tile.pixelColor(1, 1));
-    EXPECT_EQ(At(120, 8), kGreen);  // clipped to the bar
-
-    QImage halves(2, 1, QImage::Format_RGB32);
-    halves.setPixelColor(0, 0, kRed);
-    halves.setPixelColor(1, 0, QColor(10, 20, 30));
-    bar.SetPicture(&halves);
-    bar.SetBackPictureMode(0);
-    bar.SetBarPicture(nullptr);
-    Render();
-    EXPECT_EQ(At(50, 8), kBlue);
-    EXPECT_EQ(At(120, 8), QColor(10, 20, 30));
-    EXPECT_EQ(At(0, 0), Role(QPalette::Dark));  // the border still goes over it
-}
-
-TEST_F(BarTest, EqualRangeFailsTheDrawing) {
-    bar.SetMax(0);  // no host: setting it draws nothing, so it raises nothing
+TEST_F(BarSteps, EqualRangeFailsBeforeAnythingIsDrawn) {
+    bar.SetMax(0);
     EXPECT_THROW(bar.Percent(), std::domain_error);
-    target = QImage(200, 16, QImage::Format_RGB32);
-    target.fill(Qt::white);
-    EXPECT_THROW(bar.DrawToDC(nullptr, &target, 0, 0, 200, 16), std::domain_error);
-    EXPECT_EQ(At(5, 5), QColor(Qt::white));  // nothing reached the target
+    display.log.clear();
+    EXPECT_THROW(bar.DrawToDC(&box, 0, 0, 200, 16), std::domain_error);
+    for (const std::string& line : display.log) EXPECT_EQ(line.rfind("new ", 0), 0u) << line;
 }
 
-TEST_F(BarTest, DrawsStraightOntoTheTargetWithoutASurface) {
-    // A zero-size frame gets no surface; nothing is drawn and nothing breaks.
-    target = QImage(20, 20, QImage::Format_RGB32);
-    target.fill(Qt::white);
-    bar.DrawToDC(nullptr, &target, 5, 5, 5, 15);
-    EXPECT_EQ(At(5, 5), QColor(Qt::white));
-    bar.DrawToDC(nullptr, nullptr, 0, 0, 10, 10);
+TEST_F(BarSteps, ColourValues) {
+    bar.SetBorderStyle(0);
+    bar.SetValue(50);
+    struct {
+        uint32_t back, barColour;
+        Lines fills;
+    } cases[] = {
+        // -1 and a system colour the display lacks fill nothing.
+        {0xFFFFFFFFu, 0xFFFFFFFFu, {}},
+        {0x80000005u, RGB(0, 0, 255), {"mem1 fill 0,0,100,16 #0000ff"}},
+        // A system colour by its index in the low five bits.
+        {0x8000000Fu,
+         0x80000001u,
+         {"mem1 fill 0,0,200,16 #c0c0c0", "mem1 fill 0,0,100,16 #303030"}},
+        {0x02112233u,
+         RGB(1, 2, 3),
+         {"mem1 fill 0,0,200,16 #332211", "mem1 fill 0,0,100,16 #010203"}},
+    };
+    for (const auto& c : cases) {
+        bar.SetBackColor(c.back);
+        bar.SetBarColor(c.barColour);
+        Lines fills;
+        for (const std::string& line : Frame())
+            if (line.find(" fill ") != std::string::npos) fills.push_back(line);
+        EXPECT_EQ(fills, c.fills) << std::hex << c.back;
+    }
+    EXPECT_EQ(ResolveColor(display, 0x80000010u), 0x808080);
+    EXPECT_EQ(ResolveColor(display, 0x8000001Fu), -1);
+    EXPECT_EQ(ResolveColor(display, 0x05000000u), -1);
+}
+
+TEST_F(BarSteps, SegmentGapsInTheBackColourInsideTheBar) {
+    bar.SetBorderStyle(0);
+    bar.SetSegments(true);
+    bar.SetValue(50);
+    Lines lines = Frame(0, 0, 40, 16);
+    EXPECT_EQ(lines, (Lines{
+                         "new mem1 40x16",
+                         "mem1 fill 0,0,40,16 #00ff00",
+                         "mem1 clip 0,0,20,16",
+                         "mem1 fill 0,0,20,16 #0000ff",
+                         "mem1 fill 8,0,10,16 #00ff00",
+                         "mem1 fill 18,0,20,16 #00ff00",
+                         "mem1 clip none",
+                         "box copy mem1 0,0 40x16 to 0,0",
+                     }));
+}
+
+TEST_F(BarSteps, BordersGoOverEverythingInTheirPens) {
+    // The border: what comes after the bar is unclipped, before the frame is copied.
+    auto border = [](const Lines& lines) {
+        auto unclip = std::find(lines.begin(), lines.end(), "mem1 clip none");
+        if (unclip == lines.end() || lines.back().rfind("box copy", 0) != 0) return Lines{};
+        return Lines(unclip + 1, lines.end() - 1);
+    };
+    bar.SetValue(50);
+    Lines lines = border(Frame());
+    ASSERT_FALSE(lines.empty());
+    // Inset lines: the button shadow and the button highlight of the display.
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line.ends_with("#808080") || line.ends_with("#ffffff")) << line;
+
+    // Without those system colours: black and white.
+    display.systemColours.clear();
+    Lines plain = border(Frame());
+    ASSERT_EQ(plain.size(), lines.size());
+    for (const std::string& line : plain)
+        EXPECT_TRUE(line.ends_with("#000000") || line.ends_with("#ffffff")) << line;
+
+    bar.SetAppearance(2);  // the platform's soft edge
+    EXPECT_EQ(border(Frame()), Lines{"mem1 sunken 0,0,200,16"});
+}
+
+TEST_F(BarSteps, PicturesTileOrStretch) {
+    std::vector<std::string> pictureLog;
+    recording::Surface tile("tile", 4, 4, pictureLog);
+    bar.SetBorderStyle(0);
+    bar.SetValue(50);
+    display.log.clear();
+    bar.SetBarPicture(&tile);  // kept as a copy
+    EXPECT_EQ(display.log, (Lines{"new mem1 4x4", "mem1 copy tile 0,0 4x4 to 0,0"}));
+    EXPECT_EQ(Frame(0, 0, 10, 6), (Lines{
+                                      "new mem2 10x6",
+                                      "mem2 fill 0,0,10,6 #00ff00",
+                                      "mem2 clip 0,0,5,6",
+                                      "mem2 copy mem1 0,0 4x4 to 0,0",
+                                      "mem2 copy mem1 0,0 4x4 to 4,0",
+                                      "mem2 copy mem1 0,0 2x4 to 8,0",
+                                      "mem2 copy mem1 0,0 4x2 to 0,4",
+                                      "mem2 copy mem1 0,0 4x2 to 4,4",
+                                      "mem2 copy mem1 0,0 2x2 to 8,4",
+                                      "mem2 clip none",
+                                      "box copy mem2 0,0 10x6 to 0,0",
+                                  }));
+
+    bar.SetBarPicture(nullptr);
+    bar.SetBackPictureMode(0);
+    bar.SetPicture(&tile);
+    Lines lines = Frame(0, 0, 10, 6);
+    EXPECT_EQ(lines[0], "mem2 stretch mem3 to 0,0,10,6");
+    EXPECT_EQ(lines[2], "mem2 fill 0,0,5,6 #0000ff");
+}
+
+TEST(BarHost, DrawsIntoItsHostAndHidesItWhenReleased) {
+    recording::Display display;
+    FakeHost host(display.log);
+    auto bar = std::make_unique<cProgressBar>(display);
+    bar->SetText("x");
+    bar->SetShowText(true);
+    bar->UseHostFont();
+    display.log.clear();
+    bar->SetDrawObject(&host);
+    EXPECT_EQ(bar->DrawObject(), &host);
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_EQ(display.log.back(), "box copy mem1 0,0 200x16 to 0,0");
+    auto text = std::find_if(display.log.begin(), display.log.end(), [](const std::string& line) {
+        return line.find(" text ") != std::string::npos;
+    });
+    ASSERT_NE(text, display.log.end());
+    EXPECT_TRUE(text->ends_with("DejaVu Sans 6")) << *text;
+    bar.reset();
+    EXPECT_FALSE(host.visible);
+}
+
+TEST(BarHost, BarOutlivingItsHostDrawsNothing) {
+    recording::Display display;
+    cProgressBar bar(display);
+    {
+        FakeHost host(display.log);
+        bar.SetDrawObject(&host);
+    }
+    EXPECT_EQ(bar.DrawObject(), nullptr);
+    display.log.clear();
+    bar.SetValue(20);
+    bar.Draw();
+    EXPECT_EQ(display.log, Lines{});
 }

@@ -1,5 +1,5 @@
 // The picture box with the real bar, driven through the progress registry as the window does.
-#include "progressbar/picture_box.h"
+#include "window-qt/picture_box.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <QPixmap>
 
 #include "progressbar/progress_bar.h"
+#include "progressbar/system_colors.h"
 #include "report/prs.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(PictureBoxTest, HiddenAtStartInTheDesktopColour) {
     EXPECT_FALSE(box.Visible());
     EXPECT_TRUE(box.isHidden());
     ASSERT_NE(box.hDC(), nullptr);
-    EXPECT_EQ(box.hDC()->pixelColor(5, 5), Role(QPalette::Window));
+    EXPECT_EQ(box.Canvas().pixelColor(5, 5), Role(QPalette::Window));
 }
 
 TEST_F(PictureBoxTest, ReleasingABarHidesItsHost) {
@@ -118,7 +119,14 @@ TEST_F(PictureBoxTest, BarOutlivingItsHostIsHarmless) {
         PictureBox gone(3, &window);
         gone.resize(50, 10);
         bar = gone.CreateBar();
+        bar->SetBackColor(RGB(0, 255, 0));
+        bar->SetBarColor(RGB(255, 0, 0));
+        bar->SetValue(50);
+        // It drew into the box while there was one: the bar's colour over the left half.
+        EXPECT_EQ(gone.Canvas().pixelColor(10, 5), QColor(Qt::red));
+        EXPECT_EQ(gone.Canvas().pixelColor(40, 5), QColor(Qt::green));
     }
+    EXPECT_EQ(dynamic_cast<cProgressBar&>(*bar).DrawObject(), nullptr);
     bar->SetValue(20);
     bar->Draw();
     bar.reset();

@@ -7,9 +7,11 @@
 #include <functional>
 #include <memory>
 
+#include "progressbar/surface.h"
 #include "report/prs.h"
+#include "window-qt/qt_surface.h"
 
-class PictureBox : public QWidget, public ProgressHost {
+class PictureBox : public QWidget, public ProgressHost, public BarHost {
   public:
     // Hidden at start, its background in the desktop colour.
     explicit PictureBox(int16_t index, QWidget* parent = nullptr);
@@ -20,15 +22,18 @@ class PictureBox : public QWidget, public ProgressHost {
     // A cProgressBar drawing into this box.
     std::unique_ptr<ProgressBar> CreateBar() override;
 
-    // What the box shows, of the widget's size; null when the box has no area.
-    QImage* hDC();
-    QRect ClientRect() const { return rect(); }
+    BarSurface* hDC() override;
+    pbgeo::Rect ClientRect() const override { return {0, 0, width(), height()}; }
+    BarFont Font() const override { return FromQFont(font()); }
 
     // PicProgress_Paint(Index): called on every paint, before the surface is shown.
     void SetPaintHandler(std::function<void(int16_t)> handler) { onPaint_ = std::move(handler); }
 
     // Shows what was drawn on the surface (at the next paint; nothing to do while painting).
-    void Refresh();
+    void Refresh() override;
+
+    // What the surface holds now.
+    const QImage& Canvas() const { return canvas_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +43,7 @@ class PictureBox : public QWidget, public ProgressHost {
 
     int16_t index_;
     QImage canvas_;
+    QtSurface surface_{canvas_};
     std::function<void(int16_t)> onPaint_;
     bool painting_ = false;
 };

@@ -1,5 +1,6 @@
-#include "progressbar/picture_box.h"
+#include "window-qt/picture_box.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <exception>
 
@@ -8,7 +9,8 @@
 
 namespace {
 QColor DesktopColour() {
-    return SystemColor(kColorDesktop).value_or(Qt::darkCyan);
+    std::optional<uint32_t> rgb = QtDisplay::Instance().SystemColor(kColorDesktop);
+    return rgb ? FromRgbValue(*rgb) : QColor(Qt::darkCyan);
 }
 }  // namespace
 
@@ -28,19 +30,22 @@ void PictureBox::SetVisible(bool visible) {
 }
 
 std::unique_ptr<ProgressBar> PictureBox::CreateBar() {
-    auto bar = std::make_unique<cProgressBar>();
+    // Bars held by the registry must go before the application does: their hosts belong to it.
+    qRemovePostRoutine(&ProgressFreeAll);
+    qAddPostRoutine(&ProgressFreeAll);
+    auto bar = std::make_unique<cProgressBar>(QtDisplay::Instance());
     bar->SetDrawObject(this);
     return bar;
 }
 
-QImage* PictureBox::hDC() {
+BarSurface* PictureBox::hDC() {
     if (width() <= 0 || height() <= 0) return nullptr;
     if (canvas_.size() != size()) {
         canvas_ = QImage(size(), QImage::Format_RGB32);
         if (canvas_.isNull()) return nullptr;
         Erase();
     }
-    return &canvas_;
+    return &surface_;
 }
 
 void PictureBox::Erase() {
@@ -60,8 +65,8 @@ void PictureBox::paintEvent(QPaintEvent*) {
     }
     painting_ = false;
     QPainter p(this);
-    if (QImage* surface = hDC())
-        p.drawImage(0, 0, *surface);
+    if (hDC() != nullptr)
+        p.drawImage(0, 0, canvas_);
     else
         p.fillRect(rect(), DesktopColour());
 }

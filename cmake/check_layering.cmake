@@ -1,0 +1,15 @@
+# cmake -DDIR=<folder> -DSTAMP=<file> -P check_layering.cmake: fails when a source of a core
+# folder includes a window, the command line or Qt; touches STAMP otherwise.
+file(GLOB files ${DIR}/*.h ${DIR}/*.cpp)
+set(forbidden "^[ \t]*#[ \t]*include[ \t]*[\"<](window/|window-qt/|window-win32/|cli/|Qt|Q[A-Z][A-Za-z]*[\">])")
+set(found "")
+foreach(file ${files})
+    file(STRINGS ${file} lines REGEX "${forbidden}")
+    foreach(line ${lines})
+        string(APPEND found "\n  ${file}: ${line}")
+    endforeach()
+endforeach()
+if(found)
+    message(FATAL_ERROR "The core includes nothing of a toolkit, a window or the command line:${found}")
+endif()
+file(TOUCH ${STAMP})
