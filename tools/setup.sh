@@ -8,7 +8,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst
   python3-pyodbc python3-dbfread
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra xdg-utils
-  lintian desktop-file-utils dpkg-dev fakeroot
+  lintian desktop-file-utils dpkg-dev file
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
   libclang-rt-14-dev
   locales
