@@ -46,11 +46,11 @@ void DummyForm::cmdNavigate_Click(int16_t Index) {
     try {
         switch (Index) {
             case 0:
-                // A run never nests inside itself or the other.
-                if (!session_.RunActive()) session_.StartWork();
+                // The session refuses a run that would nest inside itself or the other.
+                session_.StartWork();
                 break;
             case 1:
-                if (!session_.RunActive()) session_.DbfClear();
+                session_.DbfClear();
                 break;
             case 2:
                 OpenReport();

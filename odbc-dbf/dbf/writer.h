@@ -35,7 +35,7 @@ void WriteTable(const std::string& path, const std::vector<FieldDef>& fields,
 void WriteTable(const std::string& path, const std::vector<FieldDef>& fields,
                 const std::vector<RecordDef>& records, const TableDate& lastUpdate);
 
-// Streams records to a new table file, for tables too large to hold as RecordSpecs; Finish()
+// Streams records to a new table file, for tables too large to hold as RecordDefs; Finish()
 // writes the record count and the end mark. Same errors as WriteTable.
 class TableWriter {
   public:

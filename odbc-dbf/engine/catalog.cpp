@@ -29,6 +29,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool SameFolder(std::string_view a, std::string_view b) {
+    std::error_code ec;
+    if (fs::equivalent(fs::path(a), fs::path(b), ec)) return true;
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+}
+
 std::string UpperAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out)

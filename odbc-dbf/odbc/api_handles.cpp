@@ -104,6 +104,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
                 s->bindings.clear();
                 break;
             case SQL_RESET_PARAMS:
+                s->parameters.clear();
                 break;
             default:
                 Raise("HY092", "Invalid attribute/option identifier");

@@ -104,6 +104,9 @@ std::vector<Token> Tokenize(std::string_view sql) {
                 case '-':
                     kind = Token::Kind::Minus;
                     break;
+                case '?':
+                    kind = Token::Kind::Parameter;
+                    break;
                 case '<':
                     if (next == '>')
                         kind = Token::Kind::Ne, len = 2;

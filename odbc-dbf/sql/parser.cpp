@@ -66,6 +66,11 @@ class Parser {
         return true;
     }
 
+    // A bare dbf after a dot is the file's extension; in backquotes it may be a table's name.
+    bool IsExtension(size_t ahead) const {
+        return IsWord("DBF", ahead) && Peek(ahead + 1).kind != K::Dot;
+    }
+
     bool IsName(size_t ahead = 0) const {
         const Token& t = Peek(ahead);
         return t.kind == K::QuotedIdentifier || (t.kind == K::Identifier && !IsKeyword(t.text));
@@ -185,6 +190,12 @@ class Parser {
             TableRef ref;
             ref.pos = Peek().pos;
             ref.name = Name("a table name");
+            // folder.table, as catalog functions name a table, unless it is the file's X.dbf
+            if (Peek().kind == K::Dot && IsName(1) && !IsExtension(1)) {
+                ++at_;
+                ref.catalog = std::move(ref.name);
+                ref.name = tokens_[at_++].text;
+            }
             if (Peek().kind == K::Dot && IsName(1)) {  // table by its file, bare: X.dbf
                 ++at_;
                 ref.name += "." + tokens_[at_++].text;
@@ -321,6 +332,8 @@ class Parser {
             } else {
                 op.column.column = std::move(first);
             }
+        } else if (t.kind == K::Parameter) {
+            Fail("a parameter marker has no value");
         } else {
             Fail("expected a column, a text, a number or a date {d 'YYYY-MM-DD'}");
         }

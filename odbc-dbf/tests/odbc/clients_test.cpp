@@ -125,4 +125,40 @@ TEST_F(ClientsTest, PyodbcRunsTheProgramsQueriesAndDbfreadSeesTheDeletions) {
     EXPECT_EQ(out.exitCode, 0) << out.output;
 }
 
+// Generic clients: pyodbc with its Unicode defaults and markers, Perl DBI, PHP.
+TEST_F(ClientsTest, GenericClientsQueryTheBase) {
+    const std::string dir = DBFODBC_TEST_DIR;
+    const std::string dsn = Quote(odbc_.Dsn());
+    std::vector<std::string> commands = {"perl " + Quote(dir + "/perl_client.pl") + " " + dsn,
+                                         // Last: it deletes a document.
+                                         "/usr/bin/python3 " +
+                                             Quote(dir + "/pyodbc_parameters.py") + " " + dsn +
+                                             " " + Quote(tables_.Path())};
+#ifndef DBFODBC_CLIENT_PRELOAD
+    // PHP loads its extensions with RTLD_DEEPBIND, which no sanitizer runtime allows.
+    commands.insert(commands.begin(), "php " + Quote(dir + "/php_client.php") + " " + dsn);
+#endif
+    for (const std::string& command : commands) {
+        const Outcome out = RunClient(command, "", scratch_);
+        EXPECT_EQ(out.exitCode, 0) << command << "\n" << out.output;
+    }
+}
+
+// isql passes UTF-8 through the ANSI entry points; iusql sends UTF-16 through the Unicode ones
+// (but widens each byte it reads, so it can carry ASCII only).
+TEST_F(ClientsTest, IsqlAndIusqlMatchText) {
+    const Outcome ansi = RunClient("env LC_ALL=C.UTF-8 isql -b -v " + Quote(odbc_.Dsn()),
+                                   "SELECT COUNT(*) FROM DH123 WHERE SP101 = 'Приход'\n", scratch_);
+    EXPECT_NE(ansi.output.find("| 1 "), std::string::npos) << ansi.output;
+
+    // iusql copies a string onto itself, which a preloaded sanitizer runtime would report.
+    const Outcome wide =
+        RunClient("env ASAN_OPTIONS=detect_leaks=0:replace_str=0 iusql -b -v " + Quote(odbc_.Dsn()),
+                  "SELECT COUNT(*) FROM DH123 WHERE IDDOC = '     3   '\n"
+                  "SELECT * FROM NOSUCH\n",
+                  scratch_);
+    EXPECT_NE(wide.output.find("| 1 "), std::string::npos) << wide.output;
+    EXPECT_NE(wide.output.find("unknown table NOSUCH"), std::string::npos) << wide.output;
+}
+
 }  // namespace
