@@ -6,9 +6,9 @@
 #include <unistd.h>
 #endif
 
+#include "cli/text_progress.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
-#include "cli/text_progress.h"
 
 namespace {
 
@@ -59,6 +59,7 @@ BatchRun::BatchRun(const std::string& settingsFile, bool showAll, std::ostream& 
     ui_.wipeProgressLine = isatty(1) && isatty(2);
 #endif
     session_ = std::make_unique<Session>(ui_);
+    session_->WriteDefaultDate = false;
     try {
         session_->Startup(file);
     } catch (const std::exception& e) {
@@ -71,6 +72,18 @@ BatchRun::~BatchRun() {
     ProgressFreeAll();
     session_->CloseConnection();
     session_.reset();
+}
+
+std::string BatchRun::CutoffDateOfTheFile() {
+    // Start-up of a batch run adds no default date, so what is there came from the file.
+    clsINI& settings = session_->Settings;
+    const std::string section = settings.CurrentSection;
+    settings.CurrentSection = "Параметры";
+    std::string date = settings.Value("Дата");
+    settings.CurrentSection = section;
+    const size_t first = date.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return date.substr(first, date.find_last_not_of(' ') - first + 1);
 }
 
 bool BatchRun::Analyze() {

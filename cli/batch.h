@@ -37,6 +37,8 @@ class BatchRun {
     Session& session() { return *session_; }
     // StartWork; false when the run raised an error box.
     bool Analyze();
+    // The cut-off date the settings file itself gives, trimmed; empty when it gives none.
+    std::string CutoffDateOfTheFile();
 
   private:
     CliControls ui_;

@@ -9,6 +9,7 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "platform/modMutex.h"
 
 namespace {
 
@@ -60,7 +61,19 @@ std::string Tick(std::vector<PlainControls::Line>& lines, const std::vector<std:
 }  // namespace
 
 int RunClean(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    // A purge beside an open window or another purge would work on lists and files in change.
+    if (!CheckSingleInstance()) {
+        err << "kelvarnost-cli: программа уже запущена (окно или другая чистка); чистка не "
+               "выполнена\n";
+        return kExitFailed;
+    }
     BatchRun run(options.settingsFile, options.showAll, out, err);
+    // The window shows the date before "2. Чистка"; an unattended purge has nobody to see it.
+    if (run.CutoffDateOfTheFile().empty()) {
+        err << "kelvarnost-cli: в файле настроек " << run.session().SettingsFile
+            << " не задана дата чистки (ключ Дата в разделе [Параметры]); чистка не выполнена\n";
+        return kExitUsage;
+    }
     if (!run.Analyze()) return kExitFailed;
 
     CliControls& ui = run.ui();

@@ -47,6 +47,22 @@ class Converter {
         return out;
     }
 
+    // Whether the whole input converts without a single invalid or cut sequence.
+    bool Converts(std::string_view input) {
+        char* in = const_cast<char*>(input.data());
+        size_t inLeft = input.size();
+        char buffer[1024];
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0) {
+            char* dst = buffer;
+            size_t dstLeft = sizeof buffer;
+            if (iconv(cd_, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1) &&
+                errno != E2BIG)
+                return false;
+        }
+        return true;
+    }
+
   private:
     iconv_t cd_;
 };
@@ -66,6 +82,11 @@ size_t Utf8SequenceLength(const char* in, size_t left) {
 std::string Utf8ToAnsi(std::string_view utf8) {
     thread_local Converter converter(kAnsiCodePage, "UTF-8");
     return converter.Run(utf8, Utf8SequenceLength);
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    thread_local Converter converter("UTF-32LE", "UTF-8");
+    return converter.Converts(bytes);
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {

@@ -52,6 +52,12 @@ std::string Utf8ToAnsi(std::string_view utf8) {
     return FromWide(kAnsiCodePage, wide);
 }
 
+bool IsValidUtf8(std::string_view bytes) {
+    if (bytes.empty()) return true;
+    return ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                 static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
 std::string AnsiToUtf8(std::string_view ansi) {
     std::wstring wide = ToWide(kAnsiCodePage, ansi);
     ReplaceControlsC1(wide);

@@ -1,13 +1,17 @@
 // Text files of the program: the whole file is read or written in one call and closed at once.
 #include "platform/textfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <string_view>
 #include <system_error>
 
 #include "platform/codepage.h"
+#include "platform/new_file.h"
 
 namespace fs = std::filesystem;
 
@@ -32,14 +36,7 @@ void WriteAll(const std::string& path, const std::string& bytes, std::ios::openm
     if (!out) Fail("Не удалось записать файл", path, errno);
 }
 
-}  // namespace
-
-bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && fs::is_regular_file(PathOf(path), ec);
-}
-
-std::vector<std::string> ReadTextLines(const std::string& path) {
+std::string ReadAll(const std::string& path) {
     errno = 0;
     std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) Fail("Не удалось открыть файл", path, errno);
@@ -48,21 +45,54 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<size_t>(in.gcount()));
     if (in.bad()) Fail("Не удалось прочитать файл", path, errno);
-    const std::string text = AnsiToUtf8(bytes);
+    return bytes;
+}
 
+std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
             break;
         }
-        lines.push_back(text.substr(start, end - start));
+        lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
         if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
     }
     return lines;
+}
+
+// A name beside the file that nobody can guess ahead: a link planted at a fixed name would make
+// the write go wherever it points.
+std::string TemporaryName(const std::string& path) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = path + ".";
+    for (int i = 0; i < 12; ++i) name += kDigits[random() % 36];
+    return name + ".tmp";
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(PathOf(path), ec);
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+    return SplitLines(AnsiToUtf8(ReadAll(path)));
+}
+
+std::vector<std::string> ReadTextLinesAnsiOrUtf8(const std::string& path) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    const std::string bytes = ReadAll(path);
+    if (bytes.starts_with(kBom)) return SplitLines(std::string_view(bytes).substr(kBom.size()));
+    const bool ascii =
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (!ascii && IsValidUtf8(bytes)) return SplitLines(bytes);
+    return SplitLines(AnsiToUtf8(bytes));
 }
 
 void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines) {
@@ -70,13 +100,11 @@ void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string
     for (const std::string& line : lines) text += line + "\r\n";
     const std::string bytes = Utf8ToAnsi(text);
 
-    const std::string temp = path + ".tmp";
-    try {
-        WriteAll(temp, bytes, std::ios::out | std::ios::trunc);
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(PathOf(temp), ignored);
-        throw;
+    std::string temp;
+    for (int attempt = 0;; ++attempt) {
+        temp = TemporaryName(path);
+        if (WriteNewFile(temp, bytes)) break;
+        if (attempt == 100) Fail("Не удалось создать временный файл для", path, EEXIST);
     }
     std::error_code ec;
     fs::rename(PathOf(temp), PathOf(path), ec);

@@ -13,6 +13,10 @@ class TextFileError : public std::runtime_error {
 bool FileExists(const std::string& path);
 // The lines of the file in UTF-8, without their line ends.
 std::vector<std::string> ReadTextLines(const std::string& path);
+// The same for a file the user edits by hand and may have saved as UTF-8, as editors on Linux
+// do: a UTF-8 byte order mark, or valid UTF-8 with non-ASCII text, is read as UTF-8 (the mark
+// dropped); anything else as the code page.
+std::vector<std::string> ReadTextLinesAnsiOrUtf8(const std::string& path);
 // Replaces the file with these lines, each followed by CR LF, through a temporary file beside it
 // renamed over the old one: a failed write leaves the old file as it was.
 void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines);

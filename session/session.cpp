@@ -69,9 +69,10 @@ void Session::WriteDefaultSettings() {
     Settings.AddValue("Файл отчета", std::string(kTitle) + ".log", "");
     Settings.AddSection("Параметры");
     Settings.AddValue("DSN", "Kelvarnost", "Использовать следующее имя зарегистрированное в ODBC");
-    Settings.AddValue("Дата", std::to_string(CurrentClock().CurrentYear()) + "-01-01",
-                      "Дата до которой удаляются документы в формате YYYY-MM-DD (например: "
-                      "2005-01-01)");
+    if (WriteDefaultDate)
+        Settings.AddValue("Дата", std::to_string(CurrentClock().CurrentYear()) + "-01-01",
+                          "Дата до которой удаляются документы в формате YYYY-MM-DD (например: "
+                          "2005-01-01)");
     if (failure) std::rethrow_exception(failure);
     Settings.UpdateFile();
 }

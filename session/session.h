@@ -81,6 +81,9 @@ class Session {
     bool AnalysisActive = false;
     bool CleaningActive = false;
     std::string SettingsFile;  // the file Startup used
+    // Batch runs set it false before Startup: a settings file without a cut-off date is left
+    // without one, so that no unattended purge ever runs on a date that nobody gave.
+    bool WriteDefaultDate = true;
 
     // Batch runs only: asked between two statements of the cleaning; true stops the run there,
     // and the run's result then names the phases that did not run.

@@ -130,7 +130,8 @@ void clsINI::SetFileName(const std::string& vData) {
     fileName_ = vData;
     sections_.clear();
     if (!FileExists(fileName_)) return;
-    Load(ReadTextLines(fileName_));
+    // The user edits the file by hand, and editors on Linux save it as UTF-8.
+    Load(ReadTextLinesAnsiOrUtf8(fileName_));
 }
 
 const std::string& clsINI::FileName() const {

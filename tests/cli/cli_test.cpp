@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/codepage.h"
+#include "platform/modMutex.h"
+#include "platform/named_mutex.h"
 #include "platform/textfile.h"
 #include "tests/cli/subprocess.h"
 #include "tests/support/dbf_marks.h"
@@ -213,6 +217,64 @@ TEST_F(CliTest, CleanFailsWhenARegisterTableIsInUse) {
     EXPECT_EQ(Deleted(totals), before);
     // The kind without a lines table fails its lines statement as always: that alone is no failure.
     EXPECT_FALSE(Contains(r.err, "DT311")) << r.err;
+}
+
+// An unattended purge runs only on a date the settings file gives; start-up of a batch run adds
+// none, so an analysis first does not make one up either.
+TEST_F(CliTest, CleanRefusesASettingsFileWithoutADate) {
+    const auto before = Deleted("1SJOURN");
+    for (const std::string date : {"", "Дата=", "Дата=   "}) {
+        WriteTextLinesAtomic(settings_, {"[Параметры]", "DSN=CliBase", date});
+        ASSERT_EQ(Run({"analyze"}).exitCode, 0);
+        const CliResult r = Run({"clean", "--registers"});
+        EXPECT_EQ(r.exitCode, 2) << date;
+        EXPECT_TRUE(Contains(r.err, settings_)) << r.err;
+        EXPECT_EQ(r.out, "") << date;
+        for (const auto& line : ReadTextLines(settings_))
+            EXPECT_FALSE(line.starts_with("Дата=2")) << line;
+    }
+    EXPECT_EQ(Deleted("1SJOURN"), before);
+}
+
+// Saved as UTF-8 by an editor on Linux, with or without the byte order mark: the date is the
+// file's, and the file is rewritten in Windows-1251 with its one [Параметры] section.
+TEST_F(CliTest, CleanReadsAUtf8SettingsFile) {
+    const std::string text =
+        "[Параметры]\nDSN=CliBase\nДата=" + std::string(demo::kDemoCutoff) + "\n";
+    std::ofstream(settings_, std::ios::binary) << "\xEF\xBB\xBF" << text;
+    const CliResult r = Run({"clean"});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(Deleted("1SJOURN").size(),
+              static_cast<size_t>(summary_.deleted.at("1SJOURN") + summary_.old.at("1SJOURN")));
+    const auto lines = ReadTextLines(settings_);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Параметры]"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[ПАРАМЕТРЫ]"), 0);
+
+    std::ofstream(settings_, std::ios::binary) << text;  // no mark
+    EXPECT_EQ(Run({"clean"}).exitCode, 0);
+    const auto again = ReadTextLines(settings_);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "Дата=" + std::string(demo::kDemoCutoff)), 1);
+}
+
+// A scheduled purge never runs beside an open window or another purge.
+TEST_F(CliTest, CleanBesideARunningCopyRefuses) {
+    Settings("CliBase");
+    const auto before = Deleted("1SJOURN");
+    // The copy already running: the guard's lock in the runtime directory the program is given.
+    setenv("XDG_RUNTIME_DIR", work_.Path().c_str(), 1);
+    const MutexHandle other = MutexCreate(Utf8ToAnsi(kInstanceMutexName));
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(other, 0u);
+    ASSERT_EQ(MutexWait(other, 0), kWaitObject0);
+    const CliResult r = Run({"clean"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(Contains(r.err, "уже запущена")) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Deleted("1SJOURN"), before);
+
+    MutexRelease(other);
+    MutexCloseHandle(other);
+    EXPECT_EQ(Run({"clean"}).exitCode, 0);
 }
 
 TEST_F(CliTest, CtrlCLetsTheStepInHandFinishThenStops) {

@@ -50,6 +50,8 @@ CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& 
         if (err < 0) _exit(126);
         dup2(fds[1], 1);
         dup2(err, 2);
+        // The single-instance lock of this run alone: tests run side by side.
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         close(fds[0]);
         execv(cargv[0], cargv.data());
         _exit(127);

@@ -13,8 +13,9 @@ struct CliResult {
 class CliProcess {
   public:
     // Starts the program with args; standard error goes to a file in dir, standard output to a
-    // pipe. With holdOutput the pipe is full before the program starts, so that its first write
-    // to standard output waits until the test reads (Release or Wait).
+    // pipe, and dir is its runtime directory (where the single-instance lock lives). With
+    // holdOutput the pipe is full before the program starts, so that its first write to standard
+    // output waits until the test reads (Release or Wait).
     CliProcess(const std::vector<std::string>& args, const std::string& dir,
                bool holdOutput = false);
     ~CliProcess();

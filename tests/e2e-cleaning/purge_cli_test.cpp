@@ -1,11 +1,16 @@
 // Purges through kelvarnost-cli clean, run as its own process on a DSN of the project's driver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "tests/e2e-cleaning/purge_check.h"
+#include "tests/support/dbf_marks.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"
 
@@ -18,9 +23,10 @@ struct Result {
     std::vector<std::string> out;  // standard output, line by line
 };
 
-// The paths here are our own temporary folders and fixed option names: nothing to quote.
-Result RunCli(const std::vector<std::string>& args) {
-    std::string command = KELVARNOST_CLI;
+// The paths here are our own temporary folders and fixed option names: nothing to quote. Each
+// run has a runtime directory of its own for the single-instance lock: tests run side by side.
+Result RunCli(const std::vector<std::string>& args, const std::string& runtimeDir) {
+    std::string command = "XDG_RUNTIME_DIR='" + runtimeDir + "' " KELVARNOST_CLI;
     for (const auto& a : args) command += " '" + a + "'";
     command += " 2>/dev/null";
     Result r;
@@ -52,7 +58,7 @@ TEST_F(CliPurge, CleanWithKeptKindsAndRegisters) {
                                      "--registers"};
     for (const auto& t : s.choice.keptDocuments) args.insert(args.end(), {"--keep", t});
     for (const auto& t : s.choice.keptSystem) args.insert(args.end(), {"--keep-system", t});
-    const Result r = RunCli(args);
+    const Result r = RunCli(args, app.Path());
 
     EXPECT_EQ(r.exit, 0);
     e2e::ExpectCleanJournal(r.out);
@@ -68,11 +74,71 @@ TEST_F(CliPurge, CleanWithKeptKindsAndRegisters) {
 
 TEST_F(CliPurge, InvalidDateFailsAndDeletesNothing) {
     e2e::WriteSettings(app.File("Kelvarnost.ini"), kDsn, "2005-02-30");
-    const Result r = RunCli({"--settings", app.File("Kelvarnost.ini"), "clean", "--registers"});
+    const Result r =
+        RunCli({"--settings", app.File("Kelvarnost.ini"), "clean", "--registers"}, app.Path());
     EXPECT_EQ(r.exit, 1);
     EXPECT_NE(std::find(r.out.begin(), r.out.end(), "!!! \tНеверная дата в настройках: 2005-02-30"),
               r.out.end());
     e2e::ExpectUntouched(base.Path());
+}
+
+// Holds an exclusive flock on a file as another program would, until destroyed.
+class FileLock {
+  public:
+    explicit FileLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR)) {
+        EXPECT_GE(fd_, 0) << path;
+        EXPECT_EQ(::flock(fd_, LOCK_EX), 0) << path;
+    }
+    ~FileLock() { ::close(fd_); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+// A lines table and a movements table in use during a purge: the journal rows that find their
+// old records stay, so a rerun after the lock is gone finishes the purge exactly.
+TEST_F(CliPurge, ALockedTableKeepsTheJournalAndARerunFinishes) {
+    const e2e::Scenario& s = e2e::Scenarios()[0];
+    e2e::WriteSettings(app.File("Kelvarnost.ini"), kDsn);
+    const std::vector<std::string> args = {"--settings", app.File("Kelvarnost.ini"), "clean",
+                                           "--registers"};
+    const std::set<std::string> locked = {"DT10.DBF", "RA20.DBF"};
+    {
+        FileLock lines(base.File("DT10.DBF")), movements(base.File("RA20.DBF"));
+        const Result r = RunCli(args, app.Path());
+        EXPECT_EQ(r.exit, 1);
+        EXPECT_NE(std::find(r.out.begin(), r.out.end(),
+                            "!!! \t1sjourn          \t (0)\tЖурнал сохранён: не очищены таблицы "
+                            "документов или регистров (DT10, RA20)"),
+                  r.out.end());
+    }
+    for (const auto& [file, records] : testbase::ExpectedDeleted(s.choice)) {
+        const bool untouched = file == "1SJOURN.DBF" || locked.count(file) > 0;
+        EXPECT_EQ(DeletedRecordNumbers(base.File(file)),
+                  untouched ? std::vector<size_t>{} : records)
+            << file;
+    }
+
+    const Result rerun = RunCli(args, app.Path());
+    EXPECT_EQ(rerun.exit, 0);
+    e2e::ExpectPurged(base.Path(), s.choice);
+}
+
+// Bases without the accounting component have no 1SENTRY or 1SOPER: their statements fail as
+// the status lines show, and the purge is still a success.
+TEST_F(CliPurge, MissingAccountingTablesAreNoFailure) {
+    std::filesystem::remove(base.File("1SENTRY.DBF"));
+    std::filesystem::remove(base.File("1SOPER.DBF"));
+    e2e::WriteSettings(app.File("Kelvarnost.ini"), kDsn);
+    const Result r =
+        RunCli({"--settings", app.File("Kelvarnost.ini"), "clean", "--registers"}, app.Path());
+    EXPECT_EQ(r.exit, 0);
+    for (const auto& [file, records] : testbase::ExpectedDeleted(e2e::Scenarios()[0].choice)) {
+        if (file == "1SENTRY.DBF" || file == "1SOPER.DBF") continue;
+        EXPECT_EQ(DeletedRecordNumbers(base.File(file)), records) << file;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,6 +45,26 @@ TEST(TextFile, EveryKindOfLineEndEndsALine) {
     }
 }
 
+TEST(TextFile, HandEditedFilesMayBeUtf8) {
+    TempDir dir;
+    const struct {
+        std::string bytes;
+        Lines lines;
+    } cases[] = {
+        {"\xEF\xBB\xBF[x]\r\n", {"[x]"}},                                // the mark alone decides
+        {"\xEF\xBB\xBF\xD0\x94\xD0\xB0\xD1\x82\xD0\xB0=1", {"Дата=1"}},  // UTF-8 with the mark
+        {"\xD0\x94\xD0\xB0\xD1\x82\xD0\xB0=1\r\n", {"Дата=1"}},          // and without
+        {"\xC4\xE0\xF2\xE0=1\r\n", {"Дата=1"}},                          // Windows-1251
+        {"\xD0\x94\xE0=1", {"Р”а=1"}},  // not valid UTF-8: the code page
+        {"DSN=x", {"DSN=x"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir.File("in.ini"), c.bytes);
+        EXPECT_EQ(ReadTextLinesAnsiOrUtf8(dir.File("in.ini")), c.lines) << c.bytes;
+    }
+}
+
 TEST(TextFile, WritesWindows1251WithCrLf) {
     TempDir dir;
     WriteTextLinesAtomic(dir.File("out.txt"), {"[ПАРАМЕТРЫ]", "DSN=Base1", ""});
@@ -54,14 +75,16 @@ TEST(TextFile, WritesWindows1251WithCrLf) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt.tmp")));
 }
 
+std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(TextFile, FailedReplacementLeavesTheOldFile) {
     TempDir dir;
-    const std::string path = dir.File("settings.ini");
-    WriteBytes(path, "old\r\n");
-    std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be created
-    EXPECT_THROW(WriteTextLinesAtomic(path, {"new"}), TextFileError);
-    EXPECT_EQ(ReadBytes(path), "old\r\n");
-
     std::filesystem::create_directory(dir.File("folder"));  // a file cannot replace a folder
     try {
         WriteTextLinesAtomic(dir.File("folder"), {"new"});
@@ -69,8 +92,27 @@ TEST(TextFile, FailedReplacementLeavesTheOldFile) {
     } catch (const TextFileError& e) {
         EXPECT_NE(std::string(e.what()).find(dir.File("folder")), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.File("folder.tmp")));
+    EXPECT_EQ(Listing(dir.Path()), Lines{"folder"});  // no temporary file left behind
 }
+
+#ifndef _WIN32
+// Whoever may write the folder may plant links at names the program writes; the temporary file
+// is never one of them, so no write goes through a link.
+TEST(TextFile, ReplacementNeverWritesThroughALink) {
+    TempDir dir, elsewhere;
+    const std::string path = dir.File("settings.ini");
+    WriteBytes(path, "old\r\n");
+    WriteBytes(elsewhere.File("target"), "precious");
+    std::filesystem::create_symlink(elsewhere.File("target"), path + ".tmp");
+    std::filesystem::create_symlink(elsewhere.File("absent"), path + ".tmp.tmp");
+    WriteTextLinesAtomic(path, {"new"});
+    EXPECT_EQ(ReadBytes(path), "new\r\n");
+    EXPECT_EQ(ReadBytes(elsewhere.File("target")), "precious");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.File("absent")));
+    EXPECT_EQ(Listing(dir.Path()),
+              (Lines{"settings.ini", "settings.ini.tmp", "settings.ini.tmp.tmp"}));
+}
+#endif
 
 TEST(TextFile, AppendAndTruncate) {
     TempDir dir;

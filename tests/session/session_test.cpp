@@ -118,8 +118,9 @@ TEST_F(SessionTest, ReportFileAsStored) {
 }
 
 TEST_F(SessionTest, UnwritableSettingsRaiseAfterTheDefaultsAreInPlace) {
+    // A name as long as a folder entry may be: no temporary file fits beside it.
+    const std::string ini = dir.File(std::string(251, 'k') + ".ini");
     Write(ini, "[СООБЩЕНИЯ И ОТЧЕТ]\r\nФайл отчета=other.log\r\n");
-    std::filesystem::create_directory(ini + ".tmp");  // the new file cannot be written
     EXPECT_THROW(session.Startup(ini), TextFileError);
     EXPECT_EQ(ReportFile, "other.log");
     EXPECT_TRUE(FileExists(dir.File("other.log")));

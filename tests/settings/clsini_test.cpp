@@ -98,6 +98,33 @@ TEST_F(IniFile, HandWrittenFileIsCompletedAsStartUpDoes) {
               "\r\n");
 }
 
+// A file saved as UTF-8 by an editor on Linux keeps its values; the rewrite is Windows-1251.
+TEST_F(IniFile, Utf8FileIsReadAsUtf8AndRewrittenInTheCodePage) {
+    const std::string text =
+        "[Параметры]\r\n"
+        "DSN=База\r\n"
+        "Дата=2004-01-01\n";
+    for (const std::string& bom : {std::string(), std::string("\xEF\xBB\xBF")}) {
+        std::ofstream(path, std::ios::binary) << bom << text;
+        clsINI ini;
+        ini.SetFileName(path);
+        AddDefaults(ini, "2025");
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(ReadAnsiAsUtf8(path),
+                  "[Параметры]\r\n"
+                  "DSN=База\r\n"
+                  "Дата=2004-01-01\r\n"
+                  "\r\n"
+                  "[СООБЩЕНИЯ И ОТЧЕТ]\r\n"
+                  "Вести отчет=1\r\n"
+                  "Перезаписывать=1\r\n"
+                  "Открывать по завершении=1\r\n"
+                  "Файл отчета=Kelvarnost.log\r\n"
+                  "\r\n")
+            << "with BOM: " << !bom.empty();
+    }
+}
+
 TEST_F(IniFile, LoaderKeepsWhatItUnderstandsAndDropsTheRest) {
     WriteUtf8AsAnsi(path,
                     "before=any header\r\n"  // no section yet: dropped
@@ -268,14 +295,15 @@ TEST_F(IniFile, FileNameReloadsAndUpdateFileNeedsOne) {
 }
 
 TEST_F(IniFile, FailedWriteRaisesAndKeepsTheOldFile) {
-    WriteUtf8AsAnsi(path, "[S]\r\nk=old\r\n");
-    std::filesystem::create_directory(path + ".tmp");  // the replacement cannot be written
+    // A name as long as a folder entry may be: the temporary file beside it cannot be created.
+    const std::string longPath = dir.File(std::string(251, 'k') + ".ini");
+    WriteUtf8AsAnsi(longPath, "[S]\r\nk=old\r\n");
     clsINI ini;
-    ini.SetFileName(path);
+    ini.SetFileName(longPath);
     ini.CurrentSection = "s";
     ini.SetValue("k", "new");
     EXPECT_THROW(ini.UpdateFile(), TextFileError);
-    EXPECT_EQ(ReadAnsiAsUtf8(path), "[S]\r\nk=old\r\n");
+    EXPECT_EQ(ReadAnsiAsUtf8(longPath), "[S]\r\nk=old\r\n");
 
     ini.SetFileName(dir.File("no/such/dir/a.ini"));
     ini.AddSection("x");
