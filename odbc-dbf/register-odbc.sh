@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Registers the project's DBF driver and one DSN with unixODBC without root and without /etc:
-# writes DIR/odbcinst.ini (the driver "Kelvarnost DBF") and DIR/odbc.ini (the DSN, DefaultDir =
-# TABLES_DIR), then prints the two lines that point unixODBC at them:
+# puts the driver "Kelvarnost DBF" into DIR/odbcinst.ini and the DSN (DefaultDir = TABLES_DIR)
+# into DIR/odbc.ini, replacing a section of the same name and keeping every other one, then prints
+# the two lines that point unixODBC at them:
 #
 #   eval "$(odbc-dbf/register-odbc.sh DIR TABLES_DIR [DSN] [DRIVER_SO])"
 #   isql -v Kelvarnost
@@ -49,12 +50,35 @@ dir=$(cd "$dir" && pwd)
 tables=$(cd "$tables" && pwd)
 driver=$(cd "$(dirname "$driver")" && pwd)/$(basename "$driver")
 
-cat > "$dir/odbcinst.ini" <<INI
+# Writes FILE with the section [NAME] (names compare case-blind, as unixODBC's do) replaced by
+# the text on stdin, or that text appended; the other sections stay as they are.
+put_section() {
+  local file=$1 name=$2 tmp
+  tmp=$(mktemp "$file.XXXXXX")
+  {
+    if [ -f "$file" ]; then
+      awk -v name="$name" '
+        /^[ \t]*\[/ {
+          s = $0; sub(/^[ \t]*\[/, "", s); sub(/\][ \t\r]*$/, "", s)
+          skip = tolower(s) == tolower(name)
+        }
+        skip { next }
+        /^[ \t\r]*$/ { blanks = blanks $0 "\n"; next }
+        { printf "%s%s\n", blanks, $0; blanks = ""; kept = 1 }
+        END { if (kept) print "" }' "$file"
+    fi
+    cat
+  } > "$tmp"
+  chmod 644 "$tmp"
+  mv -f "$tmp" "$file"
+}
+
+put_section "$dir/odbcinst.ini" "Kelvarnost DBF" <<INI
 [Kelvarnost DBF]
 Description=Kelvarnost driver for DBF tables
 Driver=$driver
 INI
-cat > "$dir/odbc.ini" <<INI
+put_section "$dir/odbc.ini" "$dsn" <<INI
 [$dsn]
 Description=Kelvarnost DBF base
 Driver=Kelvarnost DBF

@@ -1,5 +1,5 @@
-// The executable's directory from /proc/self/exe; when the program may not write there (an
-// installation under /usr), the per-user configuration directory takes its place.
+// The executable's directory from /proc/self/exe; when the program may not write there, or it
+// is installed under /usr, the per-user configuration directory takes its place.
 #include "platform/app_dir_posix.h"
 
 #include <pwd.h>
@@ -47,7 +47,10 @@ char PathSeparator() {
 }
 
 std::string ApplicationDirectoryFor(const std::string& exeDir) {
-    if (!exeDir.empty() && access(exeDir.c_str(), W_OK) == 0) return WithTrailingSeparator(exeDir);
+    // Under /usr the programs belong to the package manager, even for root who may write there.
+    const bool installed = exeDir.rfind("/usr/", 0) == 0;
+    if (!exeDir.empty() && !installed && access(exeDir.c_str(), W_OK) == 0)
+        return WithTrailingSeparator(exeDir);
     return WithTrailingSeparator(UserConfigDirectory());
 }
 

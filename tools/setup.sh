@@ -8,7 +8,8 @@ packages=(
   unixodbc unixodbc-dev odbcinst
   libssl-dev
   python3-pyodbc python3-dbfread python3-dbf libdbd-odbc-perl php-cli php-odbc
-  xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
+  xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra xdg-utils
+  lintian desktop-file-utils dpkg-dev file unzip xxd
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 python3
   # The 32-bit Windows build runs under Wine's 32-bit side; its end-to-end run reaches a 32-bit
   # build of the project's driver through the i386 driver manager.

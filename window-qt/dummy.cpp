@@ -17,6 +17,7 @@
 #include "report/report.h"
 #include "version.h"
 #include "window-qt/dummy_images.h"
+#include "window-qt/journal_delegate.h"
 #include "window-qt/picture_box.h"
 #include "window/control_table.h"
 #include "window/twips.h"
@@ -127,6 +128,8 @@ void Dummy::BuildControls() {
             }
             case Kind::Journal:
                 w_.ListJournal = new QListWidget(parent);
+                w_.ListJournal->setItemDelegate(new JournalDelegate(w_.ListJournal));
+                w_.ListJournal->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
                 widget = w_.ListJournal;
                 break;
             case Kind::StatusLabel:
@@ -254,6 +257,7 @@ void Dummy::SetStatusText(const std::string& text) {
 
 void Dummy::JournalAdd(const std::string& line) {
     w_.ListJournal->addItem(Q(line));
+    w_.ListJournal->scrollToBottom();  // the newest line, the completion line last of all
 }
 
 void Dummy::JournalClear() {
@@ -266,6 +270,10 @@ void Dummy::MessageBox(int32_t ea, const std::string& text, const std::string& t
     box.setFont(font());
     box.setWindowIcon(windowIcon());
     box.exec();
+}
+
+void Dummy::OpenFailed(const std::string& path, const std::string& why) {
+    MessageBox(-1, "Не удалось открыть файл\n" + path + "\n\n" + why, KELVARNOST_TITLE);
 }
 
 void Dummy::DoEvents() {

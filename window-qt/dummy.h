@@ -71,6 +71,9 @@ class Dummy : public QWidget, public Controls, private FormWindow {
     Session& session() { return form_.session(); }
     const Widgets& controls() const { return w_; }
 
+    // An error box with the file that the desktop could not open (see DesktopOpener).
+    void OpenFailed(const std::string& path, const std::string& why);
+
     // Paint of the progress host PicProgress(Index).
     void PicProgress_Paint(int16_t Index);
 

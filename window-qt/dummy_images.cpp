@@ -4,11 +4,11 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-QIcon DummyIcon() {
+void PaintDummyIcon(QPainter& p, int size) {
     // A database drum with a red stroke through it: the program takes old data out of a base.
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    // Drawn on a 16-unit grid, so that every size is the same picture.
+    p.save();
+    p.scale(size / 16.0, size / 16.0);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor body(58, 110, 165), top(120, 165, 215), edge(20, 45, 80);
     p.setPen(QPen(edge, 1));
@@ -24,8 +24,20 @@ QIcon DummyIcon() {
     p.drawEllipse(QRectF(2.5, 2, 11, 4));
     p.setPen(QPen(QColor(200, 30, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(3, 14), QPointF(14, 3));
+    p.restore();
+}
+
+QImage DummyIconImage(int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    PaintDummyIcon(p, size);
     p.end();
-    return QIcon(pixmap);
+    return image;
+}
+
+QIcon DummyIcon() {
+    return QIcon(QPixmap::fromImage(DummyIconImage(16)));
 }
 
 QCursor AnalysisCursor() {

@@ -40,9 +40,11 @@ std::unique_ptr<ProgressBar> PictureBox::CreateBar() {
 
 BarSurface* PictureBox::hDC() {
     if (width() <= 0 || height() <= 0) return nullptr;
-    if (canvas_.size() != size()) {
-        canvas_ = QImage(size(), QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    if (canvas_.deviceIndependentSize() != QSizeF(size()) || canvas_.devicePixelRatio() != ratio) {
+        canvas_ = QImage(size() * ratio, QImage::Format_RGB32);
         if (canvas_.isNull()) return nullptr;
+        canvas_.setDevicePixelRatio(ratio);
         Erase();
     }
     return &surface_;

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QtMath>
 #include <array>
 
 #include "progressbar/system_colors.h"
@@ -64,8 +65,18 @@ const QImage& ImageOf(const BarSurface& surface) {
 
 }  // namespace
 
-QtSurface::QtSurface(int32_t w, int32_t h) : owned_(w, h, QImage::Format_RGB32), image_(&owned_) {
+QtSurface::QtSurface(int32_t w, int32_t h, qreal ratio)
+    : owned_(qCeil(w * ratio), qCeil(h * ratio), QImage::Format_RGB32), image_(&owned_) {
+    owned_.setDevicePixelRatio(ratio);
     if (!owned_.isNull()) owned_.fill(Qt::black);
+}
+
+int32_t QtSurface::Width() const {
+    return qRound(image_->deviceIndependentSize().width());
+}
+
+int32_t QtSurface::Height() const {
+    return qRound(image_->deviceIndependentSize().height());
 }
 
 QtSurface::QtSurface(QImage& target) : image_(&target) {}
@@ -110,7 +121,11 @@ void QtSurface::Copy(const BarSurface& src, int32_t srcX, int32_t srcY, int32_t 
     if (!p.isActive()) return;
     if (clip_) p.setClipRect(ToQRect(*clip_));
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(dstX, dstY, ImageOf(src), srcX, srcY, w, h);
+    // The source rectangle is in the source's device pixels.
+    const QImage& image = ImageOf(src);
+    const qreal ratio = image.devicePixelRatio();
+    p.drawImage(QRectF(dstX, dstY, w, h), image,
+                QRectF(srcX * ratio, srcY * ratio, w * ratio, h * ratio));
 }
 
 void QtSurface::Stretch(const BarSurface& src, const pbgeo::Rect& r) {
@@ -125,7 +140,7 @@ void QtSurface::Stretch(const BarSurface& src, const pbgeo::Rect& r) {
 
 std::unique_ptr<BarSurface> QtDisplay::CreateSurface(int32_t w, int32_t h) {
     // An image too large for memory comes back null, which is "no surface".
-    auto surface = std::make_unique<QtSurface>(w, h);
+    auto surface = std::make_unique<QtSurface>(w, h, qGuiApp->devicePixelRatio());
     if (surface->IsNull()) return nullptr;
     return surface;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The progress bar's surface and display in Qt: a surface is a QImage (owned, or the picture
-// box's), system colours come from the palette of the application's style.
+// box's), system colours come from the palette of the application's style. Sizes and positions
+// are in the window's pixels; the image holds the screen's device pixels, so that a bar at 150 %
+// scale is drawn sharp rather than enlarged.
 #include <QFont>
 #include <QImage>
 #include <memory>
@@ -10,14 +12,14 @@
 
 class QtSurface : public BarSurface {
   public:
-    QtSurface(int32_t w, int32_t h);     // its own image, black
-    explicit QtSurface(QImage& target);  // draws on target, which outlives it
+    QtSurface(int32_t w, int32_t h, qreal ratio = 1);  // its own image, black
+    explicit QtSurface(QImage& target);                // draws on target, which outlives it
 
     bool IsNull() const { return image_->isNull(); }
     const QImage& Image() const { return *image_; }
 
-    int32_t Width() const override { return image_->width(); }
-    int32_t Height() const override { return image_->height(); }
+    int32_t Width() const override;
+    int32_t Height() const override;
     void Fill(const pbgeo::Rect& r, uint32_t rgb) override;
     void Edge(const pbgeo::Rect& r, bool sunken) override;
     void Text(const pbgeo::Rect& r, pbgeo::Alignment align, const std::string& utf8, uint32_t rgb,

@@ -40,6 +40,7 @@ TEST(AppDir, NotWritableExecutableDirectoryFallsBackToUserConfig) {
     const std::string fallback = ApplicationDirectoryFor(dir.File("missing"));
     EXPECT_EQ(fallback, dir.Path() + "/Kelvarnost/");
     EXPECT_TRUE(std::filesystem::is_directory(fallback));
+    EXPECT_EQ(ApplicationDirectoryFor("/usr/bin"), fallback);  // installed, whoever runs it
 
     if (old)
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);

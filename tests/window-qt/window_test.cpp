@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -20,13 +21,15 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/launcher.h"
-#include "report/prs.h"
-#include "report/report.h"
-#include "window-qt/dummy.h"
 #include "platform/modMutex.h"
 #include "platform/named_mutex.h"
+#include "report/prs.h"
+#include "report/report.h"
 #include "tests/support/first_start.h"
 #include "tests/support/fixed_platform.h"
+#include "window-qt/desktop_opener.h"
+#include "window-qt/dummy.h"
+#include "window-qt/journal_delegate.h"
 
 namespace {
 
@@ -50,13 +53,14 @@ void WriteAll(const QString& path, const QByteArray& bytes) {
 struct BoxWatcher {
     std::optional<QString> text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QObject alive;  // a watcher that goes out of scope takes its pending polls with it
     void Arm() {
-        QTimer::singleShot(0, [this] { Catch(); });
+        QTimer::singleShot(0, &alive, [this] { Catch(); });
     }
     void Catch() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) {
-            QTimer::singleShot(10, [this] { Catch(); });
+            QTimer::singleShot(10, &alive, [this] { Catch(); });
             return;
         }
         text = box->text();
@@ -89,6 +93,9 @@ class WindowTest : public QObject {
     void checkListsTickAnyNumberOfLines();
     void layoutInPixels();
     void progressBarLivesOnPicProgressUntilClosing();
+    void journalShowsTheNewestLineAndWholeLines();
+    void fileThatDoesNotOpenShowsItsPath_data();
+    void fileThatDoesNotOpenShowsItsPath();
 
   private:
     std::unique_ptr<Dummy> Open();
@@ -395,6 +402,66 @@ void WindowTest::progressBarLivesOnPicProgressUntilClosing() {
     ProgressCreate(5, w->PicProgress(0));
     QVERIFY(w->controls().PicProgress0->isVisible());
     ProgressFreeAll();
+}
+
+void WindowTest::journalShowsTheNewestLineAndWholeLines() {
+    auto w = Open();
+    QListWidget* journal = w->controls().ListJournal;
+    Session& s = w->session();
+    for (int i = 1; i <= 40; ++i) s.ShowStatus("Удалено записей: " + std::to_string(i), "");
+    s.ShowStatus("Очищены итоги регистров до 2005-01-01 (удалено записей: 123456)", "!!! ");
+    const QRect last = journal->visualItemRect(journal->item(journal->count() - 1));
+    QVERIFY(last.top() >= 0 && last.bottom() < journal->viewport()->height());
+
+    // A Windows list box puts its tab stops every 32 dialog units, far short of Qt's 80 px, and
+    // the widest line can be scrolled to.
+    const int tab = JournalDelegate::TabStop(journal->font());
+    QVERIFY2(tab > 0 && tab < 80, qPrintable(QString::number(tab)));
+    const QRect item = journal->visualItemRect(journal->item(39));  // "\tУдалено записей: 40"
+    const QImage shot = journal->viewport()->grab().toImage();
+    const QColor background = shot.pixelColor(item.left() + 1, item.center().y());
+    int firstInk = -1;
+    for (int x = item.left(); x <= item.right() && firstInk < 0; ++x)
+        for (int y = item.top(); y <= item.bottom(); ++y)
+            if (qGray(shot.pixel(x, y)) < qGray(background.rgb()) - 64) {
+                firstInk = x - item.left();
+                break;
+            }
+    QVERIFY2(firstInk >= tab && firstInk < tab + 10, qPrintable(QString::number(firstInk)));
+
+    const int widest = journal->visualItemRect(journal->item(40)).width();
+    QVERIFY(widest > journal->viewport()->width());
+    QVERIFY(journal->horizontalScrollBar()->maximum() >= widest - journal->viewport()->width());
+}
+
+void WindowTest::fileThatDoesNotOpenShowsItsPath_data() {
+    QTest::addColumn<QString>("opener");  // the handler's program, relative to the test's folder
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("no xdg-open, report") << "absent/xdg-open" << 2 << "Kelvarnost.log";
+    QTest::newRow("no handler for the file, settings") << "xdg-open" << 3 << "Kelvarnost.ini";
+}
+
+void WindowTest::fileThatDoesNotOpenShowsItsPath() {
+    QFETCH(QString, opener);
+    QFETCH(int, button);
+    QFETCH(QString, file);
+    // xdg-open ends with 3 when no program is set for the file's type.
+    WriteAll(Path("xdg-open"), "#!/bin/sh\nexit 3\n");
+    QFile::setPermissions(Path("xdg-open"), QFile::ReadOwner | QFile::ExeOwner);
+    auto w = Open();
+    DesktopOpener desktop(
+        [&w](const std::string& path, const std::string& why) { w->OpenFailed(path, why); },
+        dir_->filePath(opener));
+    SetLauncher(&desktop);
+    BoxWatcher watcher;
+    watcher.Arm();
+    QTest::mouseClick(w->controls().cmdNavigate.at(static_cast<int16_t>(button)), Qt::LeftButton);
+    QTRY_VERIFY(watcher.text.has_value());
+    QCOMPARE(watcher.icon, QMessageBox::Critical);
+    QVERIFY2(watcher.text->contains(Path(qPrintable(file))), qPrintable(*watcher.text));
+    QVERIFY(ReadAll(Report()).contains(Ansi("открыть не удалось ")));
+    SetLauncher(&launcher_);
 }
 
 QTEST_MAIN(WindowTest)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,32 @@ TEST_F(ClientsTest, RegistrationScriptMakesADsnThatIsqlReaches) {
         RunClient("bash -c " + Quote(command), "SELECT COUNT(*) FROM `1SJOURN`\n", scratch_);
     ASSERT_EQ(out.exitCode, 0) << out.output;
     EXPECT_NE(out.output.find("| 3 "), std::string::npos) << out.output;
+}
+
+TEST_F(ClientsTest, RegistrationScriptUpdatesItsDsnAndKeepsTheOthers) {
+    // A hand-written DSN, then Moved on an empty folder, Second, and Moved again on the base.
+    TempDir config, empty;
+    std::ofstream(config.File("odbc.ini"))
+        << "; mine\n[Mine]\nDriver=Kelvarnost DBF\nDefaultDir=" << tables_.Path() << "\n";
+    const std::string script = Quote(std::string(DBFODBC_SOURCE_DIR) + "/register-odbc.sh");
+    auto reg = [&](const std::string& tables, const std::string& dsn) {
+        return script + " " + Quote(config.Path()) + " " + Quote(tables) + " " + dsn + " " +
+               Quote(DBFODBC_DRIVER_PATH) + " >/dev/null";
+    };
+    const std::string command =
+        reg(empty.Path(), "Moved") + " && " + reg(tables_.Path(), "Second") + " && " +
+        reg(tables_.Path(), "MOVED") + " && export ODBCSYSINI=" + Quote(config.Path()) +
+        " ODBCINI=" + Quote(config.File("odbc.ini")) +
+        " && for dsn in Mine Second Moved; do echo 'SELECT COUNT(*) FROM 1SJOURN' | isql -b $dsn |"
+        " grep -F '| 3 ' || { echo \"$dsn does not reach the base\"; exit 1; }; done";
+    const Outcome out = RunClient("bash -c " + Quote(command), "", scratch_);
+    ASSERT_EQ(out.exitCode, 0) << out.output;
+    std::ifstream in(config.File("odbc.ini"));
+    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ini.find("[Moved]"), std::string::npos) << ini;  // replaced by [MOVED]
+    EXPECT_EQ(ini.find(empty.Path()), std::string::npos) << ini;
+    for (const char* kept : {"; mine\n[Mine]", "[Second]", "[MOVED]"})
+        EXPECT_NE(ini.find(kept), std::string::npos) << kept << "\n" << ini;
 }
 
 TEST_F(ClientsTest, PyodbcRunsTheProgramsQueriesAndDbfreadSeesTheDeletions) {
