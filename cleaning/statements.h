@@ -30,8 +30,8 @@ std::string MovementsStatement(const std::string& A, const std::string& K, const
 inline constexpr char kJournalTable[] = "1sjourn";
 std::string JournalStatement(const std::string& K, const std::string& D);
 
-// The statement of one of the four system tables (exact, case-sensitive names: 1sentry, 1soper,
-// 1sconst, 1scrdoc), or nothing for any other name.
+// The statement of one of the system tables (dictionary/system_tables.h, exact names), or nothing
+// for any other name.
 std::optional<std::string> SystemTableStatement(const std::string& S, const std::string& D);
 
 }  // namespace cleaning
