@@ -7,11 +7,11 @@
 #include "analysis/analysis_sql.h"
 #include "connection/connection.h"
 #include "dictionary/system_tables.h"
-#include "util/servise.h"
-#include "session/session.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
 #include "report/report.h"
+#include "session/session.h"
+#include "util/servise.h"
 
 namespace {
 
@@ -182,8 +182,8 @@ void Session::StartWork() {
         Write("");
         Write("Добавим системные таблицы");
         for (const SystemTable& t : kSystemTables) {
-            const std::string line = PadRight(std::string(t.name), kSystemNameWidth) + "\tdbf\t" +
-                                     std::string(t.title);
+            const std::string line =
+                PadRight(std::string(t.name), kSystemNameWidth) + "\tdbf\t" + std::string(t.title);
             ui.ListAddItem(CheckList::SystemTables, line);
             Write(line);
         }

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "util/sql_names.h"
 #include "cleaning/cutoff_date.h"
 #include "cleaning/status_line.h"
+#include "util/sql_names.h"
 
 namespace {
 

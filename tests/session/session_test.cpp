@@ -7,15 +7,16 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "session/plain_controls.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/launcher.h"
 #include "platform/textfile.h"
 #include "report/report.h"
+#include "session/plain_controls.h"
 #include "tests/support/first_start.h"
 #include "tests/support/fixed_platform.h"
+#include "tests/support/fresh_report.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -24,20 +25,6 @@ const std::string kFirstStart = FirstStartSettings(2025);
 
 class SessionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetApplicationDirectory(dir.Path());
-        SetClock(&clock);
-        SetLauncher(&launcher);
-        ReportOff = false;
-        ReportFile.clear();
-        WriteCount = 0;
-        RuleWidth = 0;
-    }
-    void TearDown() override {
-        SetApplicationDirectory("");
-        SetClock(nullptr);
-        SetLauncher(nullptr);
-    }
     static void Write(const std::string& path, const std::string& utf8) {
         std::ofstream(path, std::ios::binary) << Utf8ToAnsi(utf8);
     }
@@ -57,6 +44,7 @@ class SessionTest : public ::testing::Test {
     std::string ini = dir.File("Kelvarnost.ini");
     FixedClock clock{"1 января 2025 г.", "10:20:30", 37230, 2025};
     RecordingLauncher launcher;
+    FreshReport fresh{dir.Path(), &clock, &launcher};
     PlainControls ui;
     Session session{ui};
 };

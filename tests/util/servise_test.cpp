@@ -126,8 +126,8 @@ TEST(Servise, TrimSpacesTakesOnlySpaces) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"  ЗАО Ромашка  ", "ЗАО Ромашка"}, {"     ", ""}, {"", ""}, {"\tDSN \t", "\tDSN \t"},
-        {" a  b ", "a  b"},
+        {"  ЗАО Ромашка  ", "ЗАО Ромашка"}, {"     ", ""},      {"", ""},
+        {"\tDSN \t", "\tDSN \t"},           {" a  b ", "a  b"},
     };
     for (const auto& c : cases) EXPECT_EQ(TrimSpaces(c.in), c.out) << "[" << c.in << "]";
 }

@@ -20,13 +20,14 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/launcher.h"
-#include "report/prs.h"
-#include "report/report.h"
-#include "window-qt/dummy.h"
 #include "platform/modMutex.h"
 #include "platform/named_mutex.h"
+#include "report/prs.h"
+#include "report/report.h"
 #include "tests/support/first_start.h"
 #include "tests/support/fixed_platform.h"
+#include "tests/support/fresh_report.h"
+#include "window-qt/dummy.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ class WindowTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> dir_;
     RecordingLauncher launcher_;
+    std::unique_ptr<FreshReport> fresh_;
     int ended_ = 0;
 };
 
@@ -105,17 +107,13 @@ void WindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     // The report's switches belong to the process; each case starts as a fresh process would.
-    ReportOff = false;
-    ReportFile.clear();
-    WriteCount = 0;
     launcher_.opened.clear();
-    SetLauncher(&launcher_);
+    fresh_ = std::make_unique<FreshReport>("", nullptr, &launcher_);
     ended_ = 0;
 }
 
 void WindowTest::cleanup() {
-    SetLauncher(nullptr);
-    SetApplicationDirectory("");
+    fresh_.reset();
     dir_.reset();
 }
 
