@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cleaning/statements.h"
+#include "dictionary/system_tables.h"
 #include "odbc-dbf/engine/database.h"
 #include "tools/bench_odbc/odbc_session.h"
 #include "tools/demo_base/demo_base.h"
@@ -50,8 +51,10 @@ std::vector<Step> Sequence(const demo::DemoBaseSummary& base) {
     for (const std::string& a : base.movements)
         steps.push_back({a, cleaning::MovementsStatement(a, kept, d)});
     steps.push_back({cleaning::kJournalTable, cleaning::JournalStatement(kept, d)});
-    for (const char* s : {"1sentry", "1soper", "1sconst", "1scrdoc"})
-        steps.push_back({s, *cleaning::SystemTableStatement(s, d)});
+    for (const SystemTable& t : kSystemTables) {
+        const std::string name(t.name);
+        steps.push_back({name, *cleaning::SystemTableStatement(name, d)});
+    }
     return steps;
 }
 

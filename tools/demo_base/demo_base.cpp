@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "odbc-dbf/dbf/writer.h"
+#include "tools/demo_base/schema.h"
 
 namespace demo {
 
@@ -260,9 +261,7 @@ class Generator {
 
     void Documents() {
         const int64_t docs = 100LL * scale_;
-        const std::vector<FieldSpec> journal = {
-            {"IDJOURNAL", 'N', 4}, {"IDDOC", 'C', 9}, {"IDDOCDEF", 'C', 4}, {"APPCODE", 'N', 2},
-            {"DATE", 'D', 8},      {"TIME", 'C', 6},  {"DOCNO", 'C', 10},   {"CLOSED", 'N', 1}};
+        const FieldList journal = JournalFields();
         dd_.Table("1SJOURN", "Журнал документов");
         dd_.Fields(journal, {"Журнал", "Документ", "Вид документа", "", "Дата", "Время", "Номер",
                              "Проведен"});
@@ -271,20 +270,17 @@ class Generator {
         std::vector<std::unique_ptr<Table>> heads, lines;
         for (size_t k = 0; k < std::size(kKinds); ++k) {
             const int base = kKinds[k].id * 10;
-            const std::vector<FieldSpec> head = {{"IDDOC", 'C', 9},
-                                                 {"SP" + Int(base + 1), 'C', 9},
+            const FieldList head = HeaderFields({{"SP" + Int(base + 1), 'C', 9},
                                                  {"SP" + Int(base + 2), 'N', 14, 2},
-                                                 {"SP" + Int(base + 3), 'C', 30}};
+                                                 {"SP" + Int(base + 3), 'C', 30}});
             const std::string& name = summary_.kinds[k].header;
             dd_.Table(name, kKinds[k].title);
             dd_.Fields(head, {"Документ", "Контрагент", "Сумма", "Комментарий"});
             heads.push_back(std::make_unique<Table>(*this, name, head, true));
             if (kKinds[k].hasLines) {
-                const std::vector<FieldSpec> line = {{"IDDOC", 'C', 9},
-                                                     {"LINENO", 'N', 4},
-                                                     {"SP" + Int(base + 4), 'C', 9},
-                                                     {"SP" + Int(base + 5), 'N', 12, 3},
-                                                     {"SP" + Int(base + 6), 'N', 14, 2}};
+                const FieldList line = LinesFields({{"SP" + Int(base + 4), 'C', 9},
+                                                    {"SP" + Int(base + 5), 'N', 12, 3},
+                                                    {"SP" + Int(base + 6), 'N', 14, 2}});
                 lines.push_back(std::make_unique<Table>(*this, summary_.kinds[k].lines, line));
             } else {
                 lines.push_back(nullptr);
@@ -292,11 +288,8 @@ class Generator {
         }
         std::vector<std::unique_ptr<Table>> moves;
         for (const auto& r : kRegisters) {
-            const std::vector<FieldSpec> move = {{"IDDOC", 'C', 9},
-                                                 {"LINENO", 'N', 4},
-                                                 {"DEBKRED", 'N', 1},
-                                                 {"SP" + Int(r.id + 1), 'C', 9},
-                                                 {"SP" + Int(r.id + 2), 'N', 15, 3}};
+            const FieldList move = MovementFields(
+                {{"SP" + Int(r.id + 1), 'C', 9}, {"SP" + Int(r.id + 2), 'N', 15, 3}});
             const std::string name = "RA" + Int(r.id);
             dd_.Table(name, std::string("Движения: ") + r.title);
             dd_.Fields(move, {"Документ", "Строка", "Приход/расход", "Товар", "Количество"});
@@ -309,9 +302,7 @@ class Generator {
         const std::vector<FieldSpec> oper = {
             {"DOCID", 'C', 9}, {"DATE", 'D', 8}, {"SUMMA", 'N', 15, 2}, {"DESCR", 'C', 50}};
         Table opers(*this, "1SOPER", oper);
-        const std::vector<FieldSpec> crdoc = {
-            {"MDID", 'N', 9}, {"PARENTVAL", 'C', 23}, {"CHILDDATE", 'D', 8}, {"CHILDID", 'C', 9}};
-        Table crdocs(*this, "1SCRDOC", crdoc);
+        Table crdocs(*this, "1SCRDOC", ChildDocumentFields());
 
         const int span = 365 * kYears + 1;
         for (int64_t i = 0; i < docs; ++i) {
@@ -387,9 +378,8 @@ class Generator {
 
     void Totals() {
         for (const auto& r : kRegisters) {
-            const std::vector<FieldSpec> total = {{"PERIOD", 'D', 8},
-                                                  {"SP" + Int(r.id + 1), 'C', 9},
-                                                  {"SP" + Int(r.id + 3), 'N', 15, 3}};
+            const FieldList total =
+                TotalsFields({{"SP" + Int(r.id + 1), 'C', 9}, {"SP" + Int(r.id + 3), 'N', 15, 3}});
             const std::string name = "RG" + Int(r.id);
             dd_.Table(name, std::string("Итоги: ") + r.title);
             dd_.Fields(total, {"Период", "Товар", "Остаток"});
@@ -411,9 +401,7 @@ class Generator {
     }
 
     void Constants() {
-        const std::vector<FieldSpec> cons = {
-            {"OBJID", 'C', 9}, {"ID", 'N', 6}, {"DATE", 'D', 8}, {"VALUE", 'C', 23}};
-        Table t(*this, "1SCONST", cons);
+        Table t(*this, "1SCONST", ConstantFields());
         const int span = 365 * kYears + 1;
         for (int j = 0; j < 40 + scale_; ++j) {
             const bool keep = j % 4 == 0;
