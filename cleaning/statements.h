@@ -4,7 +4,7 @@
 // dates as ODBC escapes. For ordinary names and dates each text is the plain concatenation of
 // its pieces, byte for byte, spaces included: the driver has been seen to accept these forms.
 //
-// A table name that is not a plain identifier raises SqlNameError (analysis/sql_names.h) with a
+// A table name that is not a plain identifier raises SqlNameError (util/sql_names.h) with a
 // description for the user, so that such a name never reaches the driver. The date goes in as
 // given: the run checks it before the first statement.
 #include <optional>

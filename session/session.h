@@ -1,10 +1,10 @@
 #pragma once
-// The window's shared state and its operations, free of any toolkit: the window (shell/) and
+// The window's shared state and its operations, free of any toolkit: the window (window-qt/) and
 // kelvarnost-cli (cli/) each own one Session and reach the user through Controls.
 //
 // Where each operation lives:
-//   Startup, WriteDefaultSettings, ShowAlert, ShowStatus, INIOpen   analysis/session.cpp
-//   Parse_1Cv7DD                                                   analysis/parse_1cv7dd.cpp
+//   Startup, WriteDefaultSettings, ShowAlert, ShowStatus, INIOpen   session/session.cpp
+//   Parse_1Cv7DD                                                   dictionary/parse_1cv7dd.cpp
 //   StartWork                                                      analysis/start_work.cpp
 //   DbfClear                                                       cleaning/dbf_clear.cpp
 #include <cstdint>

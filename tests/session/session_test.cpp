@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kFirstStart = FirstStartSettings(2025);
+const std::string kFirstStartExample = FirstStartExample(2025);
 
 class SessionTest : public ::testing::Test {
   protected:
@@ -53,7 +53,7 @@ class SessionTest : public ::testing::Test {
 
 TEST_F(SessionTest, FirstStartWritesTheDefaults) {
     session.Startup();  // the application directory + "Kelvarnost.ini"
-    EXPECT_EQ(Read(ini), kFirstStart);
+    EXPECT_EQ(Read(ini), kFirstStartExample);
     EXPECT_EQ(session.SettingsFile, std::string(ApplicationDirectory()) + "Kelvarnost.ini");
     EXPECT_EQ(session.Settings.CurrentSection, "Сообщения и отчет");
     EXPECT_FALSE(ReportOff);

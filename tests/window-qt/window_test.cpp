@@ -155,7 +155,7 @@ void WindowTest::secondCopyShowsNothingAndTouchesNothing() {
 
 void WindowTest::firstStartWritesTheDefaults() {
     auto w = Open();
-    const QByteArray expected = Ansi(FirstStartSettings(CurrentClock().CurrentYear()));
+    const QByteArray expected = Ansi(FirstStartExample(CurrentClock().CurrentYear()));
     QCOMPARE(ReadAll(Settings()), expected);
     QCOMPARE(w->windowTitle(), QStringLiteral("Kelvarnost 1.0"));
     QVERIFY(w->isVisible());
