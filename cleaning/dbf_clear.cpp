@@ -6,15 +6,15 @@
 #include <optional>
 #include <string>
 
-#include "connection/connection.h"
-#include "util/servise.h"
-#include "session/session.h"
 #include "cleaning/cutoff_date.h"
 #include "cleaning/elapsed.h"
 #include "cleaning/statements.h"
 #include "cleaning/status_line.h"
+#include "connection/connection.h"
 #include "platform/clock.h"
 #include "report/prs.h"
+#include "session/session.h"
+#include "util/servise.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <unistd.h>
 #endif
 
+#include "cli/text_progress.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
-#include "cli/text_progress.h"
 
 namespace {
 

@@ -7,5 +7,5 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     Dummy window;
     if (window.Ended()) return 0;
-    return app.exec();
+    return QApplication::exec();
 }

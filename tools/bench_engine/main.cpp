@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
     for (const char* a : {"RA405", "RA1520"})
         steps.push_back({a, cleaning::MovementsStatement(a, kept, d)});
     steps.push_back({cleaning::kJournalTable, cleaning::JournalStatement(kept, d)});
-    for (const SystemTable& t : kSystemTables) {
-        const std::string name(t.name);
+    for (const SystemTable& table : kSystemTables) {
+        const std::string name(table.name);
         steps.push_back({name, *cleaning::SystemTableStatement(name, d)});
     }
 

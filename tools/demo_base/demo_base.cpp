@@ -238,7 +238,7 @@ class Generator {
         dd_.Fields(goods, {"", "", "Код", "Наименование", "", "", "", "Цена"});
         Table sc84(*this, "SC84", goods);
         for (int j = 0; j < Items(); ++j)
-            sc84.Add({Id(static_cast<uint64_t>(j + 1)), "     0   ", Int(j + 1),
+            sc84.Add({Id(static_cast<uint64_t>(j) + 1), "     0   ", Int(j + 1),
                       ToCp1251("Товар " + Int(j + 1)), "2", " ", Int(random_.Below(999999)),
                       Number(random_.Below(1000000) / 100.0, 2)},
                      j % 23 == 7);
@@ -251,13 +251,13 @@ class Generator {
         dd_.Fields(firms, {"", "", "Код", "Наименование", "", "", "ИНН"});
         Table sc150(*this, "SC150", firms);
         for (int j = 0; j < Firms(); ++j)
-            sc150.Add({Id(static_cast<uint64_t>(j + 1)), "     0   ", Int(j + 1),
+            sc150.Add({Id(static_cast<uint64_t>(j) + 1), "     0   ", Int(j + 1),
                        ToCp1251("ООО \"Фирма " + Int(j + 1) + "\""), "2", " ",
                        Int(7700000000 + random_.Below(99999999))});
         sc150.Finish();
     }
 
-    std::string ItemId() { return Id(static_cast<uint64_t>(random_.Below(Items()) + 1)); }
+    std::string ItemId() { return Id(static_cast<uint64_t>(random_.Below(Items())) + 1); }
 
     void Documents() {
         const int64_t docs = 100LL * scale_;
@@ -323,7 +323,7 @@ class Generator {
             if (live) ++summary_.oldByKind["1SJOURN"][kind.code];
 
             heads[k]->Add(
-                {id, Id(static_cast<uint64_t>(random_.Below(Firms()) + 1)),
+                {id, Id(static_cast<uint64_t>(random_.Below(Firms())) + 1),
                  Number(random_.Below(10000000) / 100.0, 2), ToCp1251(i % 7 == 0 ? "Срочно" : "")},
                 i % 61 == 5 || (i >= 20 && i < 30), live);
             // Every draw in its own statement: the order of a call's arguments is unspecified,
@@ -391,7 +391,7 @@ class Generator {
                 for (int item = 0; item < 10 + scale_ / 10; ++item, ++n) {
                     const bool blank = n % 101 == 7;
                     const std::string p = blank ? "        " : period;
-                    t.Add({p, Id(static_cast<uint64_t>(item + 1)),
+                    t.Add({p, Id(static_cast<uint64_t>(item) + 1),
                            Number(random_.Below(10000000) / 1000.0, 3)},
                           n % 113 == 1, !blank && p < "20050101");
                 }
