@@ -1,8 +1,7 @@
 // The application directory is the executable's, with a backslash.
-#include "platform/app_dir.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/app_dir.h"
 #include "platform/textfile.h"
 
 TEST(WindowsAppDir, IsTheFolderOfTheExecutable) {
