@@ -1,6 +1,8 @@
 // The cleaning run: one DELETE per table, in an order that keeps the journal until last, since
 // the document and movement statements find old documents by joining with it. No failure stops
 // the run: a step that fails is skipped and its description shown in the statement's status line.
+// The journal alone waits for them: it is withheld when one of them failed, or the documents it
+// left would never be found again.
 #include <exception>
 #include <functional>
 #include <optional>
@@ -18,38 +20,12 @@
 
 namespace {
 
+using cleaning::Phase;
+using cleaning::RunResult;
+using cleaning::StatementKind;
+using cleaning::StatementResult;
+
 const std::string kTab = "\t";
-
-// The phases a stopped batch run names as not run, in run order.
-enum class Phase {
-    Documents,
-    DocumentsDone,
-    KeptKinds,
-    Registers,
-    Journal,
-    SystemTables,
-    Completion
-};
-
-const char* PhaseName(Phase p) {
-    switch (p) {
-        case Phase::Documents:
-            return "таблицы документов";
-        case Phase::DocumentsDone:
-            return "итог чистки документов";
-        case Phase::KeptKinds:
-            return "условие сохраняемых видов документов";
-        case Phase::Registers:
-            return "регистры";
-        case Phase::Journal:
-            return "журнал документов";
-        case Phase::SystemTables:
-            return "системные таблицы";
-        case Phase::Completion:
-            return "завершение";
-    }
-    return "";
-}
 
 class ActiveFlag {
   public:
@@ -67,10 +43,17 @@ class CleaningRun {
   public:
     explicit CleaningRun(Session& s) : s_(s), ui_(s.ui()) {}
 
-    void Run() {
+    RunResult Run() {
+        RunSteps();
+        return std::move(result_);
+    }
+
+  private:
+    void RunSteps() {
         Start();
         if (!DateUsable()) {
-            Status("Неверная дата в настройках: " + s_.CutoffDate, "!!! ");
+            result_.refusal = "Неверная дата в настройках: " + s_.CutoffDate;
+            Status(result_.refusal, "!!! ");
             Completion();
             return;
         }
@@ -89,7 +72,6 @@ class CleaningRun {
         Completion();
     }
 
-  private:
     // Runs one step; a failure becomes the current error and the run goes on.
     template <class F>
     void Step(F&& f) {
@@ -117,23 +99,34 @@ class CleaningRun {
                s_.RecordsAffected > 0 ? "" : mark);
     }
 
-    // A statement that writes no status line when it fails still leaves a trace for batch runs.
-    void NoteSilentFailure(const std::string& table) {
-        if (!error_.empty()) Step([&] { s_.SilentFailures.push_back({table, error_}); });
-    }
-
-    // Builds and sends one statement. A statement that cannot be built (a table name unfit for
-    // SQL) is not sent; a failed one counts 0 records, never the previous statement's count.
-    void Send(const std::function<std::string()>& build) {
+    // Builds and sends one statement and records it. A statement that cannot be built (a table
+    // name unfit for SQL) is not sent; a failed one counts 0 records, never the previous one's.
+    void Send(Phase phase, StatementKind kind, const std::string& table,
+              const std::function<std::string()>& build) {
         error_.clear();
         s_.RecordsAffected = 0;
-        Step([&] {
-            std::string sql = build();
-            s_.Sql = std::move(sql);
+        StatementResult entry;
+        entry.phase = phase;
+        entry.kind = kind;
+        entry.table = table;
+        try {
+            entry.sql = build();
+            s_.Sql = entry.sql;
             if (!s_.Conn) throw DbError(kObjectClosedText);
+            entry.sent = true;
             s_.Conn->Execute(s_.Sql, s_.RecordsAffected);
-        });
+        } catch (const DbError& e) {
+            error_ = e.what();
+            entry.sqlState = e.SqlState();
+        } catch (const std::exception& e) {
+            error_ = e.what();
+        } catch (...) {
+            error_ = "Неизвестная ошибка";
+        }
         if (!error_.empty()) s_.RecordsAffected = 0;
+        entry.rows = s_.RecordsAffected;
+        entry.error = error_;
+        Step([&] { result_.statements.push_back(std::move(entry)); });
     }
 
     // Asked before each phase and each statement: true when a batch run wants to stop here, with
@@ -142,6 +135,7 @@ class CleaningRun {
         bool stop = false;
         Step([&] { stop = s_.StopRequested && s_.StopRequested(); });
         if (!stop) return false;
+        result_.stopped = true;
         for (int p = static_cast<int>(at); p <= static_cast<int>(Phase::Completion); ++p) {
             const auto phase = static_cast<Phase>(p);
             if (phase == Phase::Registers) {
@@ -149,7 +143,7 @@ class CleaningRun {
                 if (!registers_) Step([&] { ticked = ui_.ClearRegistryTicked(); });
                 if (!ticked) continue;
             }
-            s_.SkippedPhases.push_back(PhaseName(phase));
+            Step([&] { result_.skipped.push_back(phase); });
         }
         return true;
     }
@@ -191,15 +185,16 @@ class CleaningRun {
 
             if (Stop(Phase::Documents)) return false;
             Progress("Чистка шапки документа: " + H);
-            Send([&] { return cleaning::HeaderStatement(H, s_.CutoffDate); });
+            Send(Phase::Documents, StatementKind::Header, H,
+                 [&] { return cleaning::HeaderStatement(H, s_.CutoffDate); });
             StatementStatus(H, "!");
 
             const std::string T = cleaning::LinesTableOf(H);
             if (Stop(Phase::Documents)) return false;
             Progress("Чистка строк документа: " + T);
-            Send([&] { return cleaning::LinesStatement(T, s_.CutoffDate); });
+            Send(Phase::Documents, StatementKind::Lines, T,
+                 [&] { return cleaning::LinesStatement(T, s_.CutoffDate); });
             if (s_.RecordsAffected > 0) StatementStatus(T, "");
-            NoteSilentFailure(T);
         }
         return true;
     }
@@ -239,9 +234,9 @@ class CleaningRun {
             if (!G.starts_with("RG")) continue;
             if (Stop(Phase::Registers)) return false;
             Progress("Чистка регистра итогов " + G);
-            Send([&] { return cleaning::TotalsStatement(G, s_.CutoffDate); });
+            Send(Phase::Registers, StatementKind::Totals, G,
+                 [&] { return cleaning::TotalsStatement(G, s_.CutoffDate); });
             if (s_.RecordsAffected > 0) StatementStatus(G, "");
-            NoteSilentFailure(G);
         }
         Status("", "");
         Status("Очищены итоги регистров до " + s_.CutoffDate, "");
@@ -254,7 +249,8 @@ class CleaningRun {
             if (!A.starts_with("RA")) continue;
             if (Stop(Phase::Registers)) return false;
             Progress("Чистка регистра движений " + A);
-            Send([&] { return cleaning::MovementsStatement(A, kept_, s_.CutoffDate); });
+            Send(Phase::Registers, StatementKind::Movements, A,
+                 [&] { return cleaning::MovementsStatement(A, kept_, s_.CutoffDate); });
             StatementStatus(A, "!!! ");
         }
         Status("", "");
@@ -266,9 +262,35 @@ class CleaningRun {
 
     bool Journal() {
         Progress("Чистка журнала ");
-        Send([&] { return cleaning::JournalStatement(kept_, s_.CutoffDate); });
+        std::string unfinished;
+        for (const StatementResult& st : result_.statements)
+            if (st.JoinsJournal() && st.Failed())
+                unfinished += (unfinished.empty() ? "" : ", ") + st.table;
+        if (unfinished.empty()) {
+            Send(Phase::Journal, StatementKind::Journal, cleaning::kJournalTable,
+                 [&] { return cleaning::JournalStatement(kept_, s_.CutoffDate); });
+        } else {
+            Withhold(
+                Phase::Journal, StatementKind::Journal, cleaning::kJournalTable,
+                "Журнал сохранён: не очищены таблицы документов или регистров (" + unfinished + ")",
+                [&] { return cleaning::JournalStatement(kept_, s_.CutoffDate); });
+        }
         StatementStatus(cleaning::kJournalTable, "!!! ");
         return true;
+    }
+
+    // Records a statement that is not sent, with the reason as its failure.
+    void Withhold(Phase phase, StatementKind kind, const std::string& table,
+                  const std::string& reason, const std::function<std::string()>& build) {
+        s_.RecordsAffected = 0;
+        StatementResult entry;
+        entry.phase = phase;
+        entry.kind = kind;
+        entry.table = table;
+        Step([&] { entry.sql = build(); });
+        entry.error = reason;
+        error_ = reason;
+        Step([&] { result_.statements.push_back(std::move(entry)); });
     }
 
     bool SystemTables() {
@@ -289,7 +311,7 @@ class CleaningRun {
             Progress("Системные таблицы...");
             const auto statement = cleaning::SystemTableStatement(S, s_.CutoffDate);
             if (!statement) continue;
-            Send([&] { return *statement; });
+            Send(Phase::SystemTables, StatementKind::SystemTable, S, [&] { return *statement; });
             StatementStatus(S, "!!! ");
         }
         return true;
@@ -309,6 +331,7 @@ class CleaningRun {
 
     Session& s_;
     Controls& ui_;
+    RunResult result_;
     std::string error_;              // the run's current error
     std::string kept_;               // KeptClause
     int documentLines_ = 0;          // the document list's length when the run started
@@ -317,9 +340,13 @@ class CleaningRun {
 
 }  // namespace
 
-void Session::DbfClear() {
+cleaning::RunResult Session::DbfClear() {
+    // A run started from a yield of another would work on lists and a connection in change.
+    if (RunActive()) {
+        RunResult refused;
+        refused.refusedNested = true;
+        return refused;
+    }
     ActiveFlag active(CleaningActive);
-    SkippedPhases.clear();
-    SilentFailures.clear();
-    CleaningRun(*this).Run();
+    return CleaningRun(*this).Run();
 }

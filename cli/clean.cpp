@@ -9,7 +9,6 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/journal_line.h"
 
 namespace {
 
@@ -73,12 +72,12 @@ int RunClean(const CliOptions& options, std::ostream& out, std::ostream& err) {
 
     Session& session = run.session();
     ui.echoJournal = true;
+    cleaning::RunResult result;
     bool interrupted = false;
     {
         InterruptFlag flag;
         session.StopRequested = [&flag] { return flag.Raised(); };
-        session.SkippedPhases.clear();
-        session.DbfClear();
+        result = session.DbfClear();
         session.StopRequested = nullptr;
         interrupted = flag.Raised();
     }
@@ -86,26 +85,19 @@ int RunClean(const CliOptions& options, std::ostream& out, std::ostream& err) {
 
     if (interrupted) {
         err << "Чистка прервана (Ctrl-C).";
-        if (session.SkippedPhases.empty()) {
+        if (result.skipped.empty()) {
             err << " Все этапы выполнены.\n";
         } else {
             err << " Не выполнены этапы:\n";
-            for (const std::string& phase : session.SkippedPhases) err << "    " << phase << '\n';
+            for (const cleaning::Phase phase : result.skipped)
+                err << "    " << cleaning::PhaseName(phase) << '\n';
         }
         err.flush();
         return kExitInterrupted;
     }
-    int result = kExitOk;
-    for (const std::string& line : ui.journal)
-        if (JournalLineFailed(line)) result = kExitFailed;
-    // Failures the journal does not show. A kind without a lines table is normal in these bases,
-    // so a lines statement on a table that does not exist is no failure of the purge.
-    for (const Session::SilentFailure& f : session.SilentFailures) {
-        const bool missingLines =
-            f.table.starts_with("DT") && f.description.find("42S02") != std::string::npos;
-        if (missingLines) continue;
-        err << "Не выполнено: " << f.table << ": " << f.description << '\n';
-        result = kExitFailed;
-    }
-    return result;
+    if (!result.refusal.empty()) err << result.refusal << '\n';
+    // Standard error lists what is left undone, the statements without a status line among them.
+    for (const cleaning::StatementResult* f : result.Failures())
+        err << "Не выполнено: " << f->table << ": " << f->error << '\n';
+    return result.Failed() ? kExitFailed : kExitOk;
 }

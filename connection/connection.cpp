@@ -17,6 +17,8 @@
 
 namespace {
 
+std::string FromAnsi(std::string_view ansi);
+
 constexpr char kObjectOpenText[] = "Операция не допускается, если объект открыт.";
 constexpr char kNoConnectionText[] =
     "Подключение не может быть использовано для выполнения этой операции. Оно закрыто или "
@@ -56,7 +58,7 @@ bool Succeeded(SQLRETURN rc) {
 }
 
 // The diagnostic records of a handle: message and SQLSTATE of each, in the order given.
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* firstState = nullptr) {
     std::string out;
     for (SQLSMALLINT i = 1; i <= 8; ++i) {
         SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
@@ -66,8 +68,9 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
         const SQLRETURN rc = SQLGetDiagRec(type, handle, i, state, &native, message,
                                            static_cast<SQLSMALLINT>(sizeof message), &length);
         if (!Succeeded(rc)) break;
-        std::string text = AnsiToUtf8(reinterpret_cast<const char*>(message));
+        std::string text = FromAnsi(reinterpret_cast<const char*>(message));
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (out.empty() && firstState) *firstState = reinterpret_cast<const char*>(state);
         if (!out.empty()) out += "; ";
         out += text + " (SQLSTATE " + reinterpret_cast<const char*>(state) + ")";
     }
@@ -75,17 +78,33 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 }
 
 [[noreturn]] void Fail(const OdbcHandle& handle, const std::string& what) {
-    std::string description = handle ? Diagnostics(handle.Type(), handle.Get()) : std::string();
+    std::string state;
+    std::string description =
+        handle ? Diagnostics(handle.Type(), handle.Get(), &state) : std::string();
     if (description.empty()) description = "Ошибка ODBC: " + what;
-    throw DbError(description);
+    throw DbError(description, state);
 }
 
 void Check(SQLRETURN rc, const OdbcHandle& handle, const char* what) {
     if (!Succeeded(rc)) Fail(handle, what);
 }
 
+// Text to and from the driver: the ANSI code page on Windows; UTF-8 on Linux, where the
+// project's driver speaks it.
 std::string ToAnsi(const std::string& utf8) {
+#ifdef _WIN32
     return Utf8ToAnsi(utf8);
+#else
+    return utf8;
+#endif
+}
+
+std::string FromAnsi(std::string_view ansi) {
+#ifdef _WIN32
+    return AnsiToUtf8(ansi);
+#else
+    return std::string(ansi);
+#endif
 }
 
 int32_t ClampToInt32(long long v) {
@@ -111,7 +130,7 @@ std::optional<std::string> ReadText(const OdbcHandle& stmt, SQLUSMALLINT column)
         value.append(buffer, whole ? static_cast<size_t>(indicator) : sizeof buffer - 1);
         if (rc == SQL_SUCCESS || whole) break;
     }
-    return AnsiToUtf8(value);
+    return FromAnsi(value);
 }
 
 }  // namespace
@@ -196,7 +215,7 @@ std::vector<std::pair<std::string, std::string>> Connection::Properties() {
         SQLSMALLINT length = 0;
         if (Succeeded(SQLGetInfo(c.dbc.Get(), info, buffer, static_cast<SQLSMALLINT>(sizeof buffer),
                                  &length)))
-            properties.emplace_back(name, AnsiToUtf8(reinterpret_cast<const char*>(buffer)));
+            properties.emplace_back(name, FromAnsi(reinterpret_cast<const char*>(buffer)));
     }
 
     std::string catalog(1024, '\0');
@@ -210,7 +229,7 @@ std::vector<std::pair<std::string, std::string>> Connection::Properties() {
     }
     if (Succeeded(rc)) {
         catalog.resize(std::strlen(catalog.c_str()));
-        properties.emplace_back("Current Catalog", AnsiToUtf8(catalog));
+        properties.emplace_back("Current Catalog", FromAnsi(catalog));
     }
     return properties;
 }

@@ -11,7 +11,13 @@
 
 class DbError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit DbError(const std::string& description, std::string sqlState = {})
+        : std::runtime_error(description), sqlState_(std::move(sqlState)) {}
+    // The SQLSTATE of the first diagnostic record; empty for failures of this layer itself.
+    const std::string& SqlState() const { return sqlState_; }
+
+  private:
+    std::string sqlState_;
 };
 
 // The description of a call on a connection or record set that is not open.

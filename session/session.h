@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cleaning/run_result.h"
 #include "session/controls.h"
 #include "settings/clsINI.h"
 
@@ -45,8 +46,10 @@ class Session {
     void Startup(const std::string& settingsFile = "");
     void WriteDefaultSettings();
 
-    void StartWork();  // "1. Анализ"
-    void DbfClear();   // "2. Чистка"
+    // The two runs refuse to start while either is active (a command given from a yield of the
+    // other): StartWork then does nothing, DbfClear returns a result with refusedNested.
+    void StartWork();                // "1. Анализ"
+    cleaning::RunResult DbfClear();  // "2. Чистка"
     void ShowAlert(int32_t ea, const std::string& eMessage);
     void ShowStatus(const std::string& sMessage, const std::string& sAlertSigne);
     void Parse_1Cv7DD(const std::string& DDFileName);
@@ -80,18 +83,8 @@ class Session {
     std::string SettingsFile;  // the file Startup used
 
     // Batch runs only: asked between two statements of the cleaning; true stops the run there,
-    // and SkippedPhases then names the phases that did not run.
+    // and the run's result then names the phases that did not run.
     std::function<bool()> StopRequested;
-    std::vector<std::string> SkippedPhases;
-
-    // Statements of the last cleaning run that failed without a status line (a totals or a lines
-    // statement): table name and description. The window shows nothing for them; batch runs
-    // must not report such a run as a success.
-    struct SilentFailure {
-        std::string table;
-        std::string description;
-    };
-    std::vector<SilentFailure> SilentFailures;
 
   private:
     Controls& ui_;

@@ -45,8 +45,8 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
 echo "Generating the benchmark base (scale $scale) in $base ..."
 "$gen" "$base" --scale "$scale"
-if [ -f "$top/tools/register-odbc.sh" ]; then
-  eval "$(bash "$top/tools/register-odbc.sh" "$work/odbc" "$base" KelvarnostBench "$driver")"
+if [ -f "$top/odbc-dbf/register-odbc.sh" ]; then
+  eval "$(bash "$top/odbc-dbf/register-odbc.sh" "$work/odbc" "$base" KelvarnostBench "$driver")"
 else
   # The same private registration by hand: a driver and a system DSN under ODBCSYSINI.
   mkdir -p "$work/odbc"

@@ -14,7 +14,7 @@ cmake --install build --prefix "$demo/app" >/dev/null
 
 base="$demo/base"
 "$demo/app/bin/kelvarnost-demo-base" "$base"
-eval "$(bash tools/register-odbc.sh "$demo/odbc" "$base" KelvarnostDemo "$demo/app/lib/libdbfodbc.so")"
+eval "$(bash odbc-dbf/register-odbc.sh "$demo/odbc" "$base" KelvarnostDemo "$demo/app/lib/libdbfodbc.so")"
 export ODBCSYSINI ODBCINI
 
 # The settings file lives beside the program; point it at the demo DSN and the demo cut-off.

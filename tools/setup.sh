@@ -6,7 +6,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   unixodbc unixodbc-dev odbcinst
-  python3-pyodbc python3-dbfread
+  python3-pyodbc python3-dbfread libdbd-odbc-perl php-cli php-odbc
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64
   libclang-rt-14-dev

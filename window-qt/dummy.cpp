@@ -11,29 +11,24 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
+#include <string_view>
 
-#include "platform/app_dir.h"
-#include "platform/modMutex.h"
 #include "report/prs.h"
 #include "report/report.h"
 #include "version.h"
 #include "window-qt/dummy_images.h"
-#include "window-qt/layout.h"
 #include "window-qt/picture_box.h"
+#include "window/control_table.h"
+#include "window/twips.h"
 
 namespace {
 
-// Client area of the window, in twips.
-constexpr int kClientWidth = 9975;
-constexpr int kClientHeight = 6045;
-
-constexpr int16_t kKeyEscape = 27;
-
 QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+QString Q(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
 double ScreenDpi() {
@@ -53,19 +48,12 @@ QFont WindowFont() {
     return font;
 }
 
-std::string ApplicationTitle() {
-    return KELVARNOST_TITLE;
-}
-
 }  // namespace
 
-Dummy::Dummy(Options options) : options_(std::move(options)), session_(*this) {
-    if (!options_.applicationDirectory.empty()) {
-        SetApplicationDirectory(options_.applicationDirectory);
-    }
+Dummy::Dummy(Options options) : form_(*this, *this, std::move(options)) {
     BuildControls();
     qApp->installEventFilter(this);
-    Form_Load();
+    form_.Form_Load();
 }
 
 Dummy::~Dummy() {
@@ -77,114 +65,92 @@ Dummy::~Dummy() {
 }
 
 void Dummy::BuildControls() {
+    using window::Kind;
     const double dpi = ScreenDpi();
-    auto place = [dpi](QWidget* widget, int left, int top, int width, int height) {
-        widget->setGeometry(TwipsRect(left, top, width, height, dpi));
-    };
-    auto name = [](QWidget* widget, const char* objectName) {
-        widget->setObjectName(QString::fromLatin1(objectName));
-    };
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(TwipsToPixels(kClientWidth, dpi), TwipsToPixels(kClientHeight, dpi));
+    setFixedSize(window::TwipsToPixels(window::kClientWidthTwips, dpi),
+                 window::TwipsToPixels(window::kClientHeightTwips, dpi));
     setWindowIcon(DummyIcon());
     setFont(WindowFont());
 
-    w_.Label1[0] =
-        new QLabel(QStringLiteral("1. Отметить документы, которые не надо чистить!"), this);
-    name(w_.Label1[0], "Label1_0");
-    place(w_.Label1[0], 60, 75, 5205, 270);
-
-    w_.ListOfTablesToIgnore = new QListWidget(this);
-    name(w_.ListOfTablesToIgnore, "ListOfTablesToIgnore");
-    place(w_.ListOfTablesToIgnore, 15, 360, 6030, 2310);
-
-    w_.Label1[1] =
-        new QLabel(QStringLiteral("2. Отметить системные таблицы, которые не будем чистить"), this);
-    name(w_.Label1[1], "Label1_1");
-    place(w_.Label1[1], 60, 2730, 5760, 270);
-
-    w_.ListOfSysTablesToIgnore = new QListWidget(this);
-    name(w_.ListOfSysTablesToIgnore, "ListOfSysTablesToIgnore");
-    place(w_.ListOfSysTablesToIgnore, 15, 3000, 6030, 2310);
-
-    w_.Frame1 = new QGroupBox(QStringLiteral("Управление"), this);
-    name(w_.Frame1, "Frame1");
-    place(w_.Frame1, 6120, 75, 3840, 2145);
-
-    auto button = [&](QWidget* parent, int16_t index, const QString& caption, int left, int top,
-                      int width, int height) {
-        auto* b = new QPushButton(caption, parent);
-        b->setObjectName(QStringLiteral("cmdNavigate_%1").arg(index));
-        place(b, left, top, width, height);
-        connect(b, &QPushButton::clicked, this, [this, index] { cmdNavigate_Click(index); });
-        w_.cmdNavigate[index] = b;
-        return b;
-    };
-    auto separator = [&](int index, int left, int top) {
-        auto* line = new QFrame(w_.Frame1);
-        line->setObjectName(QStringLiteral("Frame2_%1").arg(index));
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Sunken);
-        place(line, left, top, 3270, 75);
-        w_.Frame2[index] = line;
-    };
-
-    button(w_.Frame1, 0, QStringLiteral("1. Анализ       "), 135, 345, 1545, 345)
-        ->setCursor(AnalysisCursor());
-
-    w_.ChkShowAllDoc = new QCheckBox(QStringLiteral("показывать пустые"), w_.Frame1);
-    name(w_.ChkShowAllDoc, "ChkShowAllDoc");
-    w_.ChkShowAllDoc->setToolTip(
-        QStringLiteral("Показать все доки, а не только те, которые использовались"));
-    place(w_.ChkShowAllDoc, 1860, 405, 1845, 255);
-
-    separator(1, 135, 720);
-
-    button(w_.Frame1, 1, QStringLiteral("2. Чистка       "), 135, 855, 1545, 345);
-
-    w_.Chk_CLEAR_REGISTRY = new QCheckBox(QStringLiteral("чистить регистры"), w_.Frame1);
-    name(w_.Chk_CLEAR_REGISTRY, "Chk_CLEAR_REGISTRY");
-    w_.Chk_CLEAR_REGISTRY->setToolTip(QStringLiteral("чистить регистры"));
-    place(w_.Chk_CLEAR_REGISTRY, 1875, 930, 1740, 240);
-
-    separator(0, 165, 1245);
-
-    button(w_.Frame1, 2, QStringLiteral("Отчет"), 135, 1680, 1545, 345);
-    button(w_.Frame1, 3, QStringLiteral("Настройки"), 1860, 1680, 1545, 345);
-
-    w_.ListJournal = new QListWidget(this);
-    name(w_.ListJournal, "ListJournal");
-    place(w_.ListJournal, 6105, 2280, 3840, 3015);
-
-    w_.LblStatus = new QLabel(this);
-    name(w_.LblStatus, "LblStatus");
-    w_.LblStatus->setFrameStyle(QFrame::Box | QFrame::Plain);
-    w_.LblStatus->setLineWidth(1);
-    w_.LblStatus->setAutoFillBackground(false);  // transparent
-    w_.LblStatus->setTextFormat(Qt::PlainText);
-    place(w_.LblStatus, 0, 5415, 6015, 270);
-
-    w_.Label2 = new QLabel(QStringLiteral("Дата \"X\":"), this);
-    name(w_.Label2, "Label2");
-    place(w_.Label2, 6180, 5445, 810, 210);
-
-    w_.DateX = new QLabel(this);
-    name(w_.DateX, "DateX");
-    w_.DateX->setToolTip(QStringLiteral("Фотмат даты: YYYY-MM-DD"));
-    w_.DateX->setTextFormat(Qt::PlainText);
-    place(w_.DateX, 7080, 5445, 855, 210);
-
-    button(this, 300, QStringLiteral("Выход"), 8535, 5400, 1395, 630);
-
-    auto* picture = new PictureBox(0, this);  // hidden, in the desktop colour
-    picture->SetPaintHandler([this](int16_t index) { PicProgress_Paint(index); });
-    progressHost_ = picture;
-    name(picture, "PicProgress_0");
-    place(picture, 0, 5730, 8490, 300);
-    w_.PicProgress0 = picture;
+    for (const window::ControlSpec& c : window::ControlTable()) {
+        QWidget* parent =
+            c.container == window::Container::Frame1 ? static_cast<QWidget*>(w_.Frame1) : this;
+        QWidget* widget = nullptr;
+        switch (c.kind) {
+            case Kind::Label: {
+                auto* label = new QLabel(Q(c.caption), parent);
+                label->setTextFormat(Qt::PlainText);
+                if (c.name == "Label1") w_.Label1[c.index] = label;
+                if (c.name == "Label2") w_.Label2 = label;
+                if (c.name == "DateX") w_.DateX = label;
+                widget = label;
+                break;
+            }
+            case Kind::CheckList: {
+                auto* list = new QListWidget(parent);
+                (c.name == "ListOfTablesToIgnore" ? w_.ListOfTablesToIgnore
+                                                  : w_.ListOfSysTablesToIgnore) = list;
+                widget = list;
+                break;
+            }
+            case Kind::Frame:
+                w_.Frame1 = new QGroupBox(Q(c.caption), parent);
+                widget = w_.Frame1;
+                break;
+            case Kind::Separator: {
+                auto* line = new QFrame(parent);
+                line->setFrameShape(QFrame::HLine);
+                line->setFrameShadow(QFrame::Sunken);
+                w_.Frame2[c.index] = line;
+                widget = line;
+                break;
+            }
+            case Kind::Button: {
+                auto* b = new QPushButton(Q(c.caption), parent);
+                const int16_t index = c.index;
+                connect(b, &QPushButton::clicked, this,
+                        [this, index] { form_.cmdNavigate_Click(index); });
+                if (index == 0) b->setCursor(AnalysisCursor());
+                w_.cmdNavigate[index] = b;
+                widget = b;
+                break;
+            }
+            case Kind::CheckBox: {
+                auto* box = new QCheckBox(Q(c.caption), parent);
+                (c.name == "ChkShowAllDoc" ? w_.ChkShowAllDoc : w_.Chk_CLEAR_REGISTRY) = box;
+                widget = box;
+                break;
+            }
+            case Kind::Journal:
+                w_.ListJournal = new QListWidget(parent);
+                widget = w_.ListJournal;
+                break;
+            case Kind::StatusLabel:
+                w_.LblStatus = new QLabel(parent);
+                w_.LblStatus->setFrameStyle(QFrame::Box | QFrame::Plain);
+                w_.LblStatus->setLineWidth(1);
+                w_.LblStatus->setAutoFillBackground(false);  // transparent
+                w_.LblStatus->setTextFormat(Qt::PlainText);
+                widget = w_.LblStatus;
+                break;
+            case Kind::PictureBox: {
+                auto* picture = new PictureBox(c.index, parent);  // hidden, in the desktop colour
+                picture->SetPaintHandler([this](int16_t index) { PicProgress_Paint(index); });
+                progressHost_ = picture;
+                w_.PicProgress0 = picture;
+                widget = picture;
+                break;
+            }
+        }
+        widget->setObjectName(Q(window::ControlKey(c)));
+        if (!c.tooltip.empty()) widget->setToolTip(Q(c.tooltip));
+        const window::PixelRect r = window::TwipsToPixels(c.place, dpi);
+        widget->setGeometry(r.x, r.y, r.width, r.height);
+    }
 }
 
 void Dummy::CentreOnScreen() {
@@ -194,87 +160,21 @@ void Dummy::CentreOnScreen() {
     move(area.center() - rect().center());
 }
 
-void Dummy::Form_Load() {
-    if (options_.checkSingleInstance && !CheckSingleInstance()) {
-        int16_t Cancel = 0;
-        Form_Unload(Cancel);
-        return;
-    }
-    SetCaption(ApplicationTitle() + " " + std::to_string(KELVARNOST_VERSION_MAJOR) + "." +
-               std::to_string(KELVARNOST_VERSION_MINOR));
-    CentreOnScreen();  // before start-up, so that an error box stands over the window's place
-    try {
-        session_.Startup(options_.settingsFile);
-    } catch (const std::exception& e) {
-        // The settings stay the defaults in memory; the user is told once, and the report gets
-        // the same line when it can be written.
-        try {
-            session_.ShowAlert(-1, e.what());
-        } catch (const std::exception&) {
-        }
-    }
+void Dummy::ShowForm() {
     show();
 }
 
-void Dummy::cmdNavigate_Click(int16_t Index) {
-    try {
-        switch (Index) {
-            case 0:
-                // A run never nests inside itself or the other.
-                if (!session_.RunActive()) session_.StartWork();
-                break;
-            case 1:
-                if (!session_.RunActive()) session_.DbfClear();
-                break;
-            case 2:
-                OpenReport();
-                break;
-            case 3:
-                session_.INIOpen();
-                break;
-            case 300:
-                close();
-                break;
-            default:
-                break;
-        }
-    } catch (const std::exception& e) {
-        // An exception must not leave a Qt slot; the user sees what went wrong and goes on.
-        MessageBox(-1, e.what(), ApplicationTitle());
-    }
+void Dummy::CloseForm() {
+    close();
 }
 
-void Dummy::Form_KeyUp(int16_t KeyCode, int16_t /*Shift*/) {
-    if (KeyCode == kKeyEscape) session_.Working = 0;
-}
-
-void Dummy::Form_Unload(int16_t& Cancel) {
-    if (session_.CloseRefused()) {
-        Cancel = -1;
-        return;
-    }
-    try {
-        ProgressFreeAll();
-    } catch (...) {
-    }
-    session_.CloseConnection();
-    ended_ = true;
-    if (options_.endProcess) {
-        options_.endProcess();
-    } else if (session_.RunActive()) {
-        // Closed from a yield of a run (an analysis after Esc): leaving the event loop would let
-        // the run go on over the closed connection, alerting and writing the report. Every file
-        // is closed between two calls, so the process ends here.
-        std::fflush(nullptr);
-        std::_Exit(0);
-    } else {
-        QCoreApplication::quit();
-    }
+void Dummy::QuitEventLoop() {
+    QCoreApplication::quit();
 }
 
 void Dummy::closeEvent(QCloseEvent* event) {
     int16_t Cancel = 0;
-    Form_Unload(Cancel);
+    form_.Form_Unload(Cancel);
     if (Cancel != 0) {
         event->ignore();
     } else {
@@ -292,7 +192,7 @@ bool Dummy::eventFilter(QObject* watched, QEvent* event) {
             if (key->modifiers() & Qt::ShiftModifier) shift |= 1;
             if (key->modifiers() & Qt::ControlModifier) shift |= 2;
             if (key->modifiers() & Qt::AltModifier) shift |= 4;
-            Form_KeyUp(key->key() == Qt::Key_Escape ? kKeyEscape : 0, shift);
+            form_.Form_KeyUp(key->key() == Qt::Key_Escape ? kKeyEscape : 0, shift);
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -30,6 +30,7 @@
 
 #include "session/controls.h"
 #include "session/session.h"
+#include "window/dummy_form.h"
 
 class QCheckBox;
 class QFrame;
@@ -38,22 +39,11 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-struct DummyOptions {
-    // false: start-up goes on as if the single-instance check had said yes.
-    bool checkSingleInstance = true;
-    // Not empty: becomes the application directory (SetApplicationDirectory) before start-up.
-    std::string applicationDirectory;
-    // Not empty: the settings file instead of application directory + title + ".ini".
-    std::string settingsFile;
-    // The last step of the unload handler; empty: QCoreApplication::quit().
-    std::function<void()> endProcess;
-};
-
-class Dummy : public QWidget, public Controls {
+class Dummy : public QWidget, public Controls, private FormWindow {
     Q_OBJECT
 
   public:
-    using Options = DummyOptions;
+    using Options = FormOptions;
 
     // The widgets, by their control names; cmdNavigate is keyed by the button's index.
     struct Widgets {
@@ -77,8 +67,8 @@ class Dummy : public QWidget, public Controls {
     ~Dummy() override;
 
     // True once the unload handler has ended the process (a second copy ends this way at once).
-    bool Ended() const { return ended_; }
-    Session& session() { return session_; }
+    bool Ended() const { return form_.Ended(); }
+    Session& session() { return form_.session(); }
     const Widgets& controls() const { return w_; }
 
     // Paint of the progress host PicProgress(Index).
@@ -107,16 +97,15 @@ class Dummy : public QWidget, public Controls {
 
   private:
     void BuildControls();
-    void Form_Load();
-    void cmdNavigate_Click(int16_t Index);
-    void Form_KeyUp(int16_t KeyCode, int16_t Shift);
-    void Form_Unload(int16_t& Cancel);
-    void CentreOnScreen();
     QListWidget* ListOf(CheckList list) const;
 
-    Options options_;
+    // FormWindow
+    void CentreOnScreen() override;
+    void ShowForm() override;
+    void CloseForm() override;
+    void QuitEventLoop() override;
+
     Widgets w_;
     ProgressHost* progressHost_ = nullptr;  // the PicProgress(0) widget when it is a progress host
-    Session session_;
-    bool ended_ = false;
+    DummyForm form_;
 };

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "odbc-dbf/dbf/error.h"
-#include "odbc-dbf/dbf/file.h"
+#include "dbf/error.h"
+#include "dbf/file.h"
 
 namespace dbf {
 

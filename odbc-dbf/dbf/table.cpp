@@ -1,11 +1,12 @@
-#include "odbc-dbf/dbf/table.h"
+#include "dbf/table.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbf {
 
@@ -34,6 +35,127 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+constexpr uint32_t kLevel7Prefix = 68;  // the header and the language driver's name
+constexpr uint32_t kLevel7Descriptor = 48;
+constexpr size_t kBacklink = 263;
+
+std::string Hex(uint8_t b) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return std::string("0x") + kDigits[b >> 4] + kDigits[b & 15];
+}
+
+std::optional<Format> FormatOf(uint8_t version) {
+    switch (version) {
+        case 0x03:  // dBASE III (and FoxPro) without memo
+        case 0x83:
+            return Format::DBase3;
+        case 0x43:  // dBASE IV with SQL tables
+        case 0x63:
+        case 0x7B:
+        case 0x8B:
+        case 0xCB:
+            return Format::DBase4;
+        case 0x04:
+        case 0x8C:
+            return Format::DBase7;
+        case 0xF5:
+            return Format::FoxPro;
+        case 0x30:
+        case 0x31:
+        case 0x32:
+            return Format::VisualFoxPro;
+        default:
+            return std::nullopt;
+    }
+}
+
+FieldKind KindOf(char type, Format format, bool binaryFlag) {
+    const bool vfp = format == Format::VisualFoxPro;
+    switch (type) {
+        case 'C':
+            return FieldKind::Text;
+        case 'N':
+        case 'F':
+            return FieldKind::Number;
+        case 'D':
+            return FieldKind::Date;
+        case 'L':
+            return FieldKind::Logical;
+        case 'M':
+            return binaryFlag ? FieldKind::BinaryMemo : FieldKind::Memo;
+        case 'G':
+        case 'P':
+        case 'W':
+            return FieldKind::BinaryMemo;
+        case 'B':
+            return vfp ? FieldKind::Double : FieldKind::BinaryMemo;
+        case 'I':
+            return vfp || format == Format::DBase7 ? FieldKind::Integer : FieldKind::Other;
+        case '+':
+            return format == Format::DBase7 ? FieldKind::Integer : FieldKind::Other;
+        case 'O':
+            return format == Format::DBase7 ? FieldKind::Double : FieldKind::Other;
+        case 'Y':
+            return vfp ? FieldKind::Currency : FieldKind::Other;
+        case 'T':
+            return vfp ? FieldKind::Timestamp : FieldKind::Other;
+        case '0':
+            return vfp ? FieldKind::Hidden : FieldKind::Other;
+        default:
+            return FieldKind::Other;
+    }
+}
+
+// A 32-byte descriptor: dBASE III and IV, FoxPro, Visual FoxPro.
+Field PlainField(const unsigned char* d, Format format) {
+    Field f;
+    const char* rawName = reinterpret_cast<const char*>(d);
+    f.name.assign(rawName, strnlen(rawName, 11));
+    for (char& c : f.name) c = Upper(c);
+    f.type = Upper(static_cast<char>(d[11]));
+    f.width = d[16];
+    f.decimals = d[17];
+    if (f.type == 'C') f.width |= d[17] << 8, f.decimals = 0;  // Clipper's long text fields
+    const bool vfp = format == Format::VisualFoxPro;
+    f.kind = KindOf(f.type, format, vfp && (d[18] & 0x04) != 0);
+    if (vfp && (d[18] & 0x01) != 0) f.kind = FieldKind::Hidden;
+    return f;
+}
+
+// A 48-byte dBASE 7 descriptor.
+Field Level7Field(const unsigned char* d) {
+    Field f;
+    const char* rawName = reinterpret_cast<const char*>(d);
+    f.name.assign(rawName, strnlen(rawName, 32));
+    for (char& c : f.name) c = Upper(c);
+    f.type = Upper(static_cast<char>(d[32]));
+    f.width = d[33];
+    f.decimals = d[34];
+    f.kind = KindOf(f.type, Format::DBase7, false);
+    f.bigEndian = true;
+    return f;
+}
+
+// Binary fields have one width; a descriptor that says otherwise would read past the field.
+std::string CheckWidth(const Field& f) {
+    int want = 0;
+    switch (f.kind) {
+        case FieldKind::Integer:
+            want = 4;
+            break;
+        case FieldKind::Double:
+        case FieldKind::Currency:
+        case FieldKind::Timestamp:
+            want = 8;
+            break;
+        default:
+            return {};
+    }
+    if (f.width == want) return {};
+    return "field " + f.name + " of type " + f.type + " has length " + std::to_string(f.width) +
+           ", not " + std::to_string(want);
+}
+
 }  // namespace
 
 Table::Table(const std::string& path, const std::string& name, Access access)
@@ -53,14 +175,21 @@ Table::Table(const std::string& path, const std::string& name, Access access)
     if (size < kHeaderSize || file_.ReadAt(0, head, kHeaderSize) != kHeaderSize)
         throw corrupt("the file is shorter than a table header");
     version_ = head[0];
+    const std::optional<Format> format = FormatOf(version_);
+    if (!format)
+        throw Error("HY000", "table " + name_ + ": unsupported DBF version " + Hex(version_));
+    format_ = *format;
     recordCount_ = Le32(head + 4);
     headerLength_ = Le16(head + 8);
     recordLength_ = Le16(head + 10);
-    if (headerLength_ < kHeaderSize + 1 || headerLength_ > size)
+    languageDriver_ = head[29];
+    const uint32_t prefix = format_ == Format::DBase7 ? kLevel7Prefix : kHeaderSize;
+    const uint32_t descriptorSize = format_ == Format::DBase7 ? kLevel7Descriptor : kDescriptorSize;
+    if (headerLength_ < prefix + 1 || headerLength_ > size)
         throw corrupt("header length " + std::to_string(headerLength_) + " does not fit the file");
 
-    std::string header(headerLength_ - kHeaderSize, '\0');
-    if (file_.ReadAt(kHeaderSize, header.data(), header.size()) != header.size())
+    std::string header(headerLength_ - prefix, '\0');
+    if (file_.ReadAt(prefix, header.data(), header.size()) != header.size())
         throw corrupt("the header is cut short");
     uint32_t offset = 1;
     size_t pos = 0;
@@ -70,24 +199,28 @@ Table::Table(const std::string& path, const std::string& name, Access access)
             terminated = true;
             break;
         }
-        if (pos + kDescriptorSize > header.size()) break;
+        if (pos + descriptorSize > header.size()) break;
         const auto* d = reinterpret_cast<const unsigned char*>(header.data() + pos);
-        Field f;
-        const char* rawName = reinterpret_cast<const char*>(d);
-        f.name.assign(rawName, strnlen(rawName, 11));
-        for (char& c : f.name) c = Upper(c);
-        f.type = Upper(static_cast<char>(d[11]));
-        f.width = d[16];
-        f.decimals = d[17];
-        if (f.type == 'C') f.width |= d[17] << 8, f.decimals = 0;  // Clipper's long text fields
+        Field f = format_ == Format::DBase7 ? Level7Field(d) : PlainField(d, format_);
         if (f.width == 0) throw corrupt("field " + f.name + " has length 0");
+        if (const std::string fault = CheckWidth(f); !fault.empty()) throw corrupt(fault);
         f.offset = offset;
         offset += static_cast<uint32_t>(f.width);
         fields_.push_back(std::move(f));
-        pos += kDescriptorSize;
+        pos += descriptorSize;
     }
     if (!terminated) throw corrupt("the field descriptors do not end within the header length");
     if (fields_.empty()) throw corrupt("no fields");
+    // After the terminator: nothing, dBASE III's NUL, or FoxPro's 263-byte database link; dBASE 7
+    // keeps its field properties there. Anything else means the records do not start where the
+    // header says.
+    const size_t trailer = header.size() - pos - 1;
+    const bool trailerFits = format_ == Format::DBase7 || trailer == 0 || trailer == kBacklink ||
+                             (trailer == 1 && header[pos + 1] == '\0');
+    if (!trailerFits)
+        throw corrupt("header length " + std::to_string(headerLength_) +
+                      " does not match its field descriptors (" + std::to_string(prefix + pos + 1) +
+                      " bytes)");
     if (offset != recordLength_)
         throw corrupt("record length " + std::to_string(recordLength_) +
                       " differs from the fields' total " + std::to_string(offset));
@@ -117,6 +250,7 @@ void Table::Scan(const std::function<bool(uint32_t, const char*)>& visit) const 
         const char* rec = buffer.get();
         for (uint32_t i = 0; i < n; ++i, rec += recordLength_) {
             if (*rec == '*') continue;
+            if (*rec != ' ') throw BadFlag(first + i);
             if (!visit(first + i, rec)) return;
         }
     }
@@ -127,6 +261,12 @@ void Table::Read(uint32_t recno, std::string& out) const {
     if (recno >= recordCount_ ||
         file_.ReadAt(RecordOffset(recno), out.data(), recordLength_) != recordLength_)
         throw Error("HY000", "table " + name_ + " became shorter while it was read");
+    if (out[0] != ' ' && out[0] != '*') throw BadFlag(recno);
+}
+
+Error Table::BadFlag(uint32_t recno) const {
+    return Error("HY000", "table " + name_ + " is damaged: record " + std::to_string(recno + 1) +
+                              " does not start with a deletion flag");
 }
 
 void Table::MarkDeleted(const std::vector<uint32_t>& recnos) {

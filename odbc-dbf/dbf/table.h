@@ -1,24 +1,22 @@
 #pragma once
-// One dBASE III table file: the header and field descriptors, validated on open, and record access
-// through a bounded read buffer (the file is never held in memory whole). Writing is limited to
-// marking records deleted, which is all the engine's DELETE does.
+// One table file (dBASE III, IV, 7, FoxPro, Visual FoxPro): the header and field descriptors,
+// validated on open, and record access through a bounded read buffer (the file is never held in
+// memory whole). Writing is limited to marking records deleted, which is all the engine's DELETE
+// does.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "odbc-dbf/dbf/file.h"
+#include "dbf/error.h"
+#include "dbf/field.h"
+#include "dbf/file.h"
 
 namespace dbf {
 
-struct Field {
-    std::string name;  // upper case, as in the descriptor
-    char type = 'C';
-    int width = 0;
-    int decimals = 0;
-    uint32_t offset = 0;  // within the record; byte 0 is the deletion flag
-};
+// The header's forms: dBASE III, IV and 7, FoxPro 2 and Visual FoxPro.
+enum class Format : uint8_t { DBase3, DBase4, DBase7, FoxPro, VisualFoxPro };
 
 class Table {
   public:
@@ -34,11 +32,14 @@ class Table {
     uint32_t RecordCount() const { return recordCount_; }
     uint32_t RecordLength() const { return recordLength_; }
     uint8_t Version() const { return version_; }
+    Format FileFormat() const { return format_; }
+    uint8_t LanguageDriver() const { return languageDriver_; }
     const std::string& Path() const { return path_; }
     FileIdentity Identity() const { return file_.Identity(); }
 
     // Calls visit(recno, record) for every record not marked deleted, in file order, until visit
-    // returns false. The record pointer is valid during the call only.
+    // returns false. The record pointer is valid during the call only. A record that starts with
+    // neither ' ' nor '*' raises Error (the table is damaged).
     void Scan(const std::function<bool(uint32_t, const char*)>& visit) const;
     // One record, deletion flag included, into `out` (RecordLength() bytes).
     void Read(uint32_t recno, std::string& out) const;
@@ -48,6 +49,7 @@ class Table {
     void MarkDeleted(const std::vector<uint32_t>& recnos);
 
   private:
+    Error BadFlag(uint32_t recno) const;
     uint64_t RecordOffset(uint32_t recno) const {
         return headerLength_ + static_cast<uint64_t>(recno) * recordLength_;
     }
@@ -57,6 +59,8 @@ class Table {
     File file_;
     bool writable_ = false;
     uint8_t version_ = 0;
+    Format format_ = Format::DBase3;
+    uint8_t languageDriver_ = 0;
     uint32_t recordCount_ = 0;
     uint32_t headerLength_ = 0;
     uint32_t recordLength_ = 0;

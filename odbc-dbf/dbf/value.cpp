@@ -1,4 +1,4 @@
-#include "odbc-dbf/dbf/value.h"
+#include "dbf/value.h"
 
 #include <charconv>
 

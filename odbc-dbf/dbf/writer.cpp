@@ -1,4 +1,4 @@
-#include "odbc-dbf/dbf/writer.h"
+#include "dbf/writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +25,7 @@ void Put32(char* p, uint32_t v) {
 
 }  // namespace
 
-TableWriter::TableWriter(std::string path, std::vector<FieldSpec> fields,
+TableWriter::TableWriter(std::string path, std::vector<FieldDef> fields,
                          const TableDate& lastUpdate)
     : path_(std::move(path)), fields_(std::move(fields)) {
     if (fields_.empty()) Fail(path_, "no fields");
@@ -91,16 +91,16 @@ void TableWriter::Finish() {
     if (!out_) Fail(path_, std::strerror(errno));
 }
 
-void WriteTable(const std::string& path, const std::vector<FieldSpec>& fields,
-                const std::vector<RecordSpec>& records) {
+void WriteTable(const std::string& path, const std::vector<FieldDef>& fields,
+                const std::vector<RecordDef>& records) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     WriteTable(path, fields, records, {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday});
 }
 
-void WriteTable(const std::string& path, const std::vector<FieldSpec>& fields,
-                const std::vector<RecordSpec>& records, const TableDate& lastUpdate) {
+void WriteTable(const std::string& path, const std::vector<FieldDef>& fields,
+                const std::vector<RecordDef>& records, const TableDate& lastUpdate) {
     TableWriter writer(path, fields, lastUpdate);
     std::vector<std::string_view> values;
     for (const auto& r : records) {

@@ -1,10 +1,10 @@
-#include "odbc-dbf/engine/catalog.h"
+#include "engine/catalog.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbf::engine {
 
@@ -27,6 +27,12 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
         if (x != y) return false;
     }
     return true;
+}
+
+bool SameFolder(std::string_view a, std::string_view b) {
+    std::error_code ec;
+    if (fs::equivalent(fs::path(a), fs::path(b), ec)) return true;
+    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
 }
 
 std::string UpperAscii(std::string_view s) {

@@ -1,20 +1,24 @@
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 
-#include "odbc-dbf/engine/catalog.h"
-#include "odbc-dbf/engine/executor.h"
-#include "odbc-dbf/engine/planner.h"
-#include "odbc-dbf/sql/parser.h"
+#include "engine/catalog.h"
+#include "engine/executor.h"
+#include "engine/planner.h"
+#include "engine/table_text.h"
+#include "sql/parser.h"
 
 namespace dbf {
 
 struct Database::Impl {
-    explicit Impl(std::string directory) : catalog(std::move(directory)) {}
+    Impl(std::string directory, CodePageSetting codePage)
+        : catalog(std::move(directory)), codePages(std::move(codePage)) {}
     engine::Catalog catalog;
+    CodePages codePages;
     engine::KeyCache keyCache;
     bool keyCacheOn = true;
 };
 
-Database::Database(std::string directory) : impl_(std::make_unique<Impl>(std::move(directory))) {}
+Database::Database(std::string directory, CodePageSetting codePage)
+    : impl_(std::make_unique<Impl>(std::move(directory), std::move(codePage))) {}
 
 Database::~Database() = default;
 
@@ -23,7 +27,10 @@ StatementResult Database::Execute(std::string_view sql, bool readOnly) {
     if (readOnly && statement.kind == sql::Statement::Kind::Delete)
         throw Error("25000", "the connection is read-only: DELETE is not allowed");
     engine::Plan plan = engine::MakePlan(statement, impl_->catalog);
-    return engine::Run(plan, impl_->keyCacheOn ? &impl_->keyCache : nullptr);
+    engine::EncodeLiterals(plan, impl_->codePages);
+    StatementResult result = engine::Run(plan, impl_->keyCacheOn ? &impl_->keyCache : nullptr);
+    if (result.isQuery) engine::DecodeCells(plan, result.rows, impl_->codePages);
+    return result;
 }
 
 std::vector<std::string> Database::TableNames() const {
@@ -36,7 +43,10 @@ std::vector<ColumnInfo> Database::Columns(std::string_view table) const {
     const engine::TableFile file = impl_->catalog.Resolve(table);
     const Table t(file.path, file.fileName, Table::Access::Read);
     std::vector<ColumnInfo> out;
-    for (const auto& f : t.Fields()) out.push_back({f.name, f.type, f.width, f.decimals});
+    const TextCodec& codec = impl_->codePages.For(t.LanguageDriver());
+    for (const auto& f : t.Fields())
+        if (f.kind != FieldKind::Hidden)
+            out.push_back({codec.Decode(f.name), f.type, f.width, f.decimals, f.kind});
     return out;
 }
 

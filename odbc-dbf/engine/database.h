@@ -1,6 +1,7 @@
 #pragma once
 // The DBF engine under the ODBC driver: a folder of dBASE tables and the SQL dialect the program
-// sends. Text is passed through as bytes (the tables and the statements are both Windows-1251).
+// sends. Text is UTF-8 on this side: the statement, names and every character value; each table's
+// text is converted from and to its own code page.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -8,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/codepage.h"
+#include "dbf/error.h"
+#include "dbf/field.h"
 
 namespace dbf {
 
@@ -17,12 +20,15 @@ struct ColumnInfo {
     char type = 'C';   // 'C', 'N', 'F', 'D', 'L', or the descriptor's letter for others
     int width = 0;     // declared width in characters
     int decimals = 0;
+    FieldKind kind = FieldKind::Text;
 };
 
 struct Cell {
     bool null = false;  // blank date or number
-    std::string text;   // C: as stored, trailing spaces kept; N/F: the number's text, trimmed;
-                        // D: YYYY-MM-DD; L: "T"/"F"; COUNT(*): decimal
+    std::string text;   // C: UTF-8, trailing spaces kept; N/F: the number's text, trimmed;
+                        // D: YYYY-MM-DD; L: "T"/"F"; COUNT(*): decimal; memo: UTF-8 text or
+                        // the bytes of a binary memo; I, Y, B: the number's text;
+                        // T: YYYY-MM-DD HH:MM:SS
 };
 
 struct ResultSet {
@@ -41,7 +47,8 @@ struct StatementResult {
 class Database {
   public:
     // Raises Error("08001", ...) naming the folder when it is missing or unreadable.
-    explicit Database(std::string directory);
+    // `codePage` names the code page of files whose header names none, or of all when forced.
+    explicit Database(std::string directory, CodePageSetting codePage = {});
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

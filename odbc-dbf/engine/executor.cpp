@@ -1,12 +1,12 @@
-#include "odbc-dbf/engine/executor.h"
+#include "engine/executor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
 
-#include "odbc-dbf/dbf/value.h"
-#include "odbc-dbf/engine/hash_join.h"
+#include "dbf/value.h"
+#include "engine/hash_join.h"
 
 namespace dbf::engine {
 

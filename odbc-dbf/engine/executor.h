@@ -2,9 +2,9 @@
 // Runs a plan: scans with the tables' filters, joins two tables by hashing the keys of the smaller
 // filtered side, then returns the rows or marks the target's records. The only write is the last
 // step, after every record to mark is known.
-#include "odbc-dbf/engine/database.h"
-#include "odbc-dbf/engine/key_cache.h"
-#include "odbc-dbf/engine/planner.h"
+#include "engine/database.h"
+#include "engine/key_cache.h"
+#include "engine/planner.h"
 
 namespace dbf::engine {
 

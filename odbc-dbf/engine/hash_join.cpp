@@ -1,4 +1,4 @@
-#include "odbc-dbf/engine/hash_join.h"
+#include "engine/hash_join.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "odbc-dbf/engine/predicate.h"
+#include "engine/predicate.h"
 
 namespace dbf::engine {
 

@@ -1,4 +1,4 @@
-#include "odbc-dbf/engine/key_cache.h"
+#include "engine/key_cache.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "odbc-dbf/dbf/file.h"
-#include "odbc-dbf/engine/hash_join.h"
+#include "dbf/file.h"
+#include "engine/hash_join.h"
 
 namespace dbf::engine {
 

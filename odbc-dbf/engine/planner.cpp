@@ -1,6 +1,7 @@
-#include "odbc-dbf/engine/planner.h"
+#include "engine/planner.h"
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
+#include "dbf/value.h"
 
 namespace dbf::engine {
 
@@ -106,6 +107,8 @@ class Binder {
                 b->op = e.op;
                 b->left = Operand(e.left, b->tables);
                 b->right = Operand(e.right, b->tables);
+                Coerce(b->left, b->right, e.pos);
+                Coerce(b->right, b->left, e.pos);
                 if (b->left.cls != b->right.cls)
                     throw Error("42000", "cannot compare " + Describe(b->left.cls) + " with " +
                                              Describe(b->right.cls) + At(e.pos));
@@ -124,6 +127,25 @@ class Binder {
     }
 
   private:
+    // A logical column compares with 1 and 0 as with 'T' and 'F'; a date column with a
+    // 'YYYY-MM-DD' text as with {d '...'}.
+    static void Coerce(const BoundOperand& column, BoundOperand& literal, size_t pos) {
+        if (!column.isColumn || literal.isColumn) return;
+        if (column.column.type == 'L' && literal.cls == ValueClass::Number) {
+            if (literal.number != 0 && literal.number != 1)
+                throw Error("42000", "a logical column compares with 1 or 0" + At(pos));
+            literal.cls = ValueClass::Text;
+            literal.text = literal.number == 1 ? "T" : "F";
+        } else if (column.cls == ValueClass::Date && literal.cls == ValueClass::Text) {
+            const auto date = ParseIsoDate(literal.text);
+            if (!date)
+                throw Error("22007",
+                            "'" + literal.text + "' is not a date written YYYY-MM-DD" + At(pos));
+            literal.cls = ValueClass::Date;
+            literal.date = *date;
+        }
+    }
+
     static std::string Describe(ValueClass c) {
         switch (c) {
             case ValueClass::Text:
@@ -149,7 +171,7 @@ void SplitAnd(const BoundExpr* e, std::vector<const BoundExpr*>& terms) {
 }
 
 ColumnInfo InfoOf(const Field& f) {
-    return ColumnInfo{f.name, f.type, f.width, f.decimals};
+    return ColumnInfo{f.name, f.type, f.width, f.decimals, f.kind};
 }
 
 }  // namespace
@@ -180,6 +202,9 @@ Plan MakePlan(const Statement& st, const Catalog& catalog) {
             if (other.alias == t.alias)
                 throw Error("42000",
                             "the name " + t.alias + " stands for two tables" + At(ref.pos));
+        if (!ref.catalog.empty() && !SameFolder(ref.catalog, catalog.Directory()))
+            throw Error("42S02", "unknown folder " + ref.catalog + At(ref.pos) +
+                                     ": the tables are in " + catalog.Directory());
         t.file = catalog.Resolve(ref.name);
         plan.tables.push_back(std::move(t));
     }
@@ -198,7 +223,7 @@ Plan MakePlan(const Statement& st, const Catalog& catalog) {
             switch (item.kind) {
                 case sql::SelectItem::Kind::CountStar:
                     plan.projection.push_back({true, 0, 0});
-                    plan.columns.push_back({"COUNT", 'N', 10, 0});
+                    plan.columns.push_back({"COUNT", 'N', 10, 0, FieldKind::Number});
                     break;
                 case sql::SelectItem::Kind::Star:
                 case sql::SelectItem::Kind::QualifiedStar: {
@@ -208,6 +233,7 @@ Plan MakePlan(const Statement& st, const Catalog& catalog) {
                             continue;
                         const auto& fields = plan.tables[ti].table->Fields();
                         for (size_t f = 0; f < fields.size(); ++f) {
+                            if (fields[f].kind == FieldKind::Hidden) continue;
                             plan.projection.push_back(
                                 {false, static_cast<int>(ti), static_cast<int>(f)});
                             plan.columns.push_back(InfoOf(fields[f]));

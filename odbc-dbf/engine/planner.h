@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "odbc-dbf/dbf/table.h"
-#include "odbc-dbf/engine/catalog.h"
-#include "odbc-dbf/engine/database.h"
-#include "odbc-dbf/engine/predicate.h"
-#include "odbc-dbf/sql/ast.h"
+#include "dbf/table.h"
+#include "engine/catalog.h"
+#include "engine/database.h"
+#include "engine/predicate.h"
+#include "sql/ast.h"
 
 namespace dbf::engine {
 

@@ -1,8 +1,8 @@
-#include "odbc-dbf/engine/predicate.h"
+#include "engine/predicate.h"
 
 #include <cstring>
 
-#include "odbc-dbf/dbf/value.h"
+#include "dbf/value.h"
 
 namespace dbf::engine {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "odbc-dbf/dbf/table.h"
-#include "odbc-dbf/sql/ast.h"
+#include "dbf/table.h"
+#include "sql/ast.h"
 
 namespace dbf::engine {
 

@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/result_set.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "engine/catalog.h"
+#include "odbc/api_core.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/result_set.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 
@@ -21,6 +23,10 @@ namespace {
 std::optional<std::string> Argument(const SQLCHAR* text, SQLSMALLINT length) {
     if (text == nullptr) return std::nullopt;
     return InputText(text, length);
+}
+
+ArgumentInput Narrow(const SQLCHAR* text, SQLSMALLINT length) {
+    return [=] { return Argument(text, length); };
 }
 
 ResultColumn Text(const char* name) {
@@ -116,26 +122,30 @@ SQLRETURN Serve(Statement& s, Cursor&& cursor) {
     return SQL_SUCCESS;
 }
 
+// A catalog argument names this connection's folder, or no folder at all.
+bool OfThisFolder(const Statement& s, const std::optional<std::string>& catalog) {
+    if (!catalog || catalog->empty() || *catalog == "%") return true;
+    return dbf::engine::SameFolder(*catalog, s.conn.database->Directory());
+}
+
 SQLSMALLINT OdbcType(const Statement& s, SQLSMALLINT sqlType) {
-    if (s.conn.env.odbcVersion == static_cast<SQLINTEGER>(SQL_OV_ODBC2) && sqlType == SQL_TYPE_DATE)
-        return SQL_DATE;
-    return sqlType;
+    return ReportedType(s.conn.env.odbcVersion, sqlType);
 }
 
 }  // namespace
 
-extern "C" {
+namespace dbfodbc {
 
-SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
-                            SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
-                            SQLSMALLINT NameLength3, SQLCHAR* TableType, SQLSMALLINT NameLength4) {
+SQLRETURN Tables(SQLHSTMT StatementHandle, const ArgumentInput& catalogName,
+                 const ArgumentInput& schemaName, const ArgumentInput& tableName,
+                 const ArgumentInput& tableType) {
     Statement* s = AsStatement(StatementHandle);
     return Guard(s, [&]() -> SQLRETURN {
         if (!s->conn.Connected()) Raise("08003", "Connection not open");
-        const auto catalog = Argument(CatalogName, NameLength1);
-        const auto schema = Argument(SchemaName, NameLength2);
-        const auto table = Argument(TableName, NameLength3);
-        const auto types = Argument(TableType, NameLength4);
+        const auto catalog = catalogName();
+        const auto schema = schemaName();
+        const auto table = tableName();
+        const auto types = tableType();
         const std::string& folder = s->conn.database->Directory();
         auto blank = [](const std::optional<std::string>& v) { return !v || v->empty(); };
 
@@ -149,7 +159,7 @@ SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLS
         } else if (types && *types == SQL_ALL_TABLE_TYPES && blank(catalog) && blank(schema) &&
                    blank(table)) {
             cursor.rows.push_back({Null(), Null(), Null(), Value(std::string("TABLE")), Null()});
-        } else if (AsksForTables(types) && blank(schema)) {
+        } else if (AsksForTables(types) && blank(schema) && OfThisFolder(*s, catalog)) {
             for (const std::string& name : s->conn.database->TableNames())
                 if (Matches(*s, name, table))
                     cursor.rows.push_back(
@@ -159,16 +169,16 @@ SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLS
     });
 }
 
-SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* /*CatalogName*/,
-                             SQLSMALLINT /*NameLength1*/, SQLCHAR* SchemaName,
-                             SQLSMALLINT NameLength2, SQLCHAR* TableName, SQLSMALLINT NameLength3,
-                             SQLCHAR* ColumnName, SQLSMALLINT NameLength4) {
+SQLRETURN Columns(SQLHSTMT StatementHandle, const ArgumentInput& catalogName,
+                  const ArgumentInput& schemaName, const ArgumentInput& tableName,
+                  const ArgumentInput& columnName) {
     Statement* s = AsStatement(StatementHandle);
     return Guard(s, [&]() -> SQLRETURN {
         if (!s->conn.Connected()) Raise("08003", "Connection not open");
-        const auto schema = Argument(SchemaName, NameLength2);
-        const auto table = Argument(TableName, NameLength3);
-        const auto column = Argument(ColumnName, NameLength4);
+        const auto catalog = catalogName();
+        const auto schema = schemaName();
+        const auto table = tableName();
+        const auto column = columnName();
         const std::string& folder = s->conn.database->Directory();
 
         Cursor cursor;
@@ -179,7 +189,7 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* /*CatalogName*/,
             Small("NUM_PREC_RADIX"),  Small("NULLABLE"),       Text("REMARKS"),
             Text("COLUMN_DEF"),       Small("SQL_DATA_TYPE"),  Small("SQL_DATETIME_SUB"),
             Int("CHAR_OCTET_LENGTH"), Int("ORDINAL_POSITION"), Text("IS_NULLABLE")};
-        if (!schema || schema->empty() || *schema == "%") {
+        if ((!schema || schema->empty() || *schema == "%") && OfThisFolder(*s, catalog)) {
             for (const std::string& name : s->conn.database->TableNames()) {
                 if (!Matches(*s, name, table)) continue;
                 long long position = 0;
@@ -214,6 +224,75 @@ SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* /*CatalogName*/,
         }
         return Serve(*s, std::move(cursor));
     });
+}
+
+// Tables of a folder have no keys and no indexes the driver uses: both answers are empty results
+// of the columns ODBC defines for them.
+SQLRETURN PrimaryKeys(SQLHSTMT StatementHandle, const ArgumentInput& /*catalog*/,
+                      const ArgumentInput& /*schema*/, const ArgumentInput& table) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (!s->conn.Connected()) Raise("08003", "Connection not open");
+        if (!table()) Raise("HY009", "Invalid use of null pointer: a table name is required");
+        Cursor cursor;
+        cursor.columns = {Text("TABLE_CAT"),   Text("TABLE_SCHEM"), Text("TABLE_NAME"),
+                          Text("COLUMN_NAME"), Small("KEY_SEQ"),    Text("PK_NAME")};
+        return Serve(*s, std::move(cursor));
+    });
+}
+
+SQLRETURN Statistics(SQLHSTMT StatementHandle, const ArgumentInput& /*catalog*/,
+                     const ArgumentInput& /*schema*/, const ArgumentInput& table) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (!s->conn.Connected()) Raise("08003", "Connection not open");
+        if (!table()) Raise("HY009", "Invalid use of null pointer: a table name is required");
+        Cursor cursor;
+        cursor.columns = {Text("TABLE_CAT"),       Text("TABLE_SCHEM"),       Text("TABLE_NAME"),
+                          Small("NON_UNIQUE"),     Text("INDEX_QUALIFIER"),   Text("INDEX_NAME"),
+                          Small("TYPE"),           Small("ORDINAL_POSITION"), Text("COLUMN_NAME"),
+                          Text("ASC_OR_DESC"),     Int("CARDINALITY"),        Int("PAGES"),
+                          Text("FILTER_CONDITION")};
+        return Serve(*s, std::move(cursor));
+    });
+}
+
+}  // namespace dbfodbc
+
+extern "C" {
+
+SQLRETURN SQL_API SQLTables(SQLHSTMT StatementHandle, SQLCHAR* CatalogName, SQLSMALLINT NameLength1,
+                            SQLCHAR* SchemaName, SQLSMALLINT NameLength2, SQLCHAR* TableName,
+                            SQLSMALLINT NameLength3, SQLCHAR* TableType, SQLSMALLINT NameLength4) {
+    return Tables(StatementHandle, Narrow(CatalogName, NameLength1),
+                  Narrow(SchemaName, NameLength2), Narrow(TableName, NameLength3),
+                  Narrow(TableType, NameLength4));
+}
+
+SQLRETURN SQL_API SQLColumns(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
+                             SQLSMALLINT NameLength1, SQLCHAR* SchemaName, SQLSMALLINT NameLength2,
+                             SQLCHAR* TableName, SQLSMALLINT NameLength3, SQLCHAR* ColumnName,
+                             SQLSMALLINT NameLength4) {
+    return Columns(StatementHandle, Narrow(CatalogName, NameLength1),
+                   Narrow(SchemaName, NameLength2), Narrow(TableName, NameLength3),
+                   Narrow(ColumnName, NameLength4));
+}
+
+SQLRETURN SQL_API SQLPrimaryKeys(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
+                                 SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
+                                 SQLSMALLINT NameLength2, SQLCHAR* TableName,
+                                 SQLSMALLINT NameLength3) {
+    return PrimaryKeys(StatementHandle, Narrow(CatalogName, NameLength1),
+                       Narrow(SchemaName, NameLength2), Narrow(TableName, NameLength3));
+}
+
+SQLRETURN SQL_API SQLStatistics(SQLHSTMT StatementHandle, SQLCHAR* CatalogName,
+                                SQLSMALLINT NameLength1, SQLCHAR* SchemaName,
+                                SQLSMALLINT NameLength2, SQLCHAR* TableName,
+                                SQLSMALLINT NameLength3, SQLUSMALLINT /*Unique*/,
+                                SQLUSMALLINT /*Reserved*/) {
+    return Statistics(StatementHandle, Narrow(CatalogName, NameLength1),
+                      Narrow(SchemaName, NameLength2), Narrow(TableName, NameLength3));
 }
 
 SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT StatementHandle, SQLSMALLINT DataType) {

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <string>
 
-#include "odbc-dbf/odbc/connection_string.h"
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/api_core.h"
+#include "odbc/connection_string.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 
@@ -42,9 +43,21 @@ std::string ResolveFolder(const std::string& dsn, const ConnectionString* attrib
     Raise("08001", "the data source '" + dsn + "' names no folder of tables (DefaultDir or DBQ)");
 }
 
-void Open(Connection& conn, const std::string& dsn, const std::string& folder) {
+// The code page of files that name none (or, "force:NNN", of all): CodePage of the connection
+// string, else the DSN's, else Windows-1251.
+dbf::CodePageSetting ResolveCodePage(const std::string& dsn, const ConnectionString* attributes) {
+    if (attributes != nullptr)
+        if (const std::string* v = attributes->Find("CodePage"); v != nullptr && !v->empty())
+            return dbf::CodePageSetting::Parse(*v);
+    if (std::string v = DsnValue(dsn, "CodePage"); !v.empty())
+        return dbf::CodePageSetting::Parse(v);
+    return {};
+}
+
+void Open(Connection& conn, const std::string& dsn, const std::string& folder,
+          const dbf::CodePageSetting& codePage) {
     if (conn.Connected()) Raise("08002", "Connection name in use");
-    conn.database = std::make_unique<dbf::Database>(folder);
+    conn.database = std::make_unique<dbf::Database>(folder, codePage);
     conn.dsn = dsn;
 }
 
@@ -54,53 +67,35 @@ SQLUINTEGER IntegerValue(SQLPOINTER value) {
 
 }  // namespace
 
-extern "C" {
+namespace dbfodbc {
 
-SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLSMALLINT NameLength1,
-                             SQLCHAR* /*UserName*/, SQLSMALLINT /*NameLength2*/,
-                             SQLCHAR* /*Authentication*/, SQLSMALLINT /*NameLength3*/) {
-    Connection* conn = AsConnection(ConnectionHandle);
+SQLRETURN Connect(SQLHDBC dbc, const TextInput& dsnText) {
+    Connection* conn = AsConnection(dbc);
     return Guard(conn, [&]() -> SQLRETURN {
-        const std::string dsn = InputText(ServerName, NameLength1);
-        Open(*conn, dsn, ResolveFolder(dsn, nullptr, conn->folderBeforeConnect));
+        const std::string dsn = dsnText();
+        Open(*conn, dsn, ResolveFolder(dsn, nullptr, conn->folderBeforeConnect),
+             ResolveCodePage(dsn, nullptr));
         return SQL_SUCCESS;
     });
 }
 
-SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND /*WindowHandle*/,
-                                   SQLCHAR* InConnectionString, SQLSMALLINT StringLength1,
-                                   SQLCHAR* OutConnectionString, SQLSMALLINT BufferLength,
-                                   SQLSMALLINT* StringLength2Ptr,
-                                   SQLUSMALLINT /*DriverCompletion*/) {
+SQLRETURN DriverConnect(SQLHDBC dbc, const TextInput& in, const TextOutput& out) {
     // There is no dialog to prompt with: every completion mode works as SQL_DRIVER_NOPROMPT.
-    Connection* conn = AsConnection(ConnectionHandle);
+    Connection* conn = AsConnection(dbc);
     return Guard(conn, [&]() -> SQLRETURN {
-        ConnectionString attributes =
-            ConnectionString::Parse(InputText(InConnectionString, StringLength1));
+        ConnectionString attributes = ConnectionString::Parse(in());
         const std::string* dsnValue = attributes.Find("DSN");
         const std::string dsn = dsnValue != nullptr ? *dsnValue : std::string();
         const std::string folder = ResolveFolder(dsn, &attributes, conn->folderBeforeConnect);
-        Open(*conn, dsn, folder);
+        Open(*conn, dsn, folder, ResolveCodePage(dsn, &attributes));
         if (attributes.Find("DBQ") == nullptr) attributes.Set("DefaultDir", folder);
-        return OutputText(conn->diag, attributes.ToString(), OutConnectionString, BufferLength,
-                          StringLength2Ptr);
+        return out(conn->diag, attributes.ToString());
     });
 }
 
-SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle) {
-    Connection* conn = AsConnection(ConnectionHandle);
-    return Guard(conn, [&]() -> SQLRETURN {
-        if (!conn->Connected()) Raise("08003", "Connection not open");
-        conn->DropStatements();
-        conn->database.reset();
-        conn->dsn.clear();
-        return SQL_SUCCESS;
-    });
-}
-
-SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
-                                    SQLPOINTER Value, SQLINTEGER StringLength) {
-    Connection* conn = AsConnection(ConnectionHandle);
+SQLRETURN SetConnectAttr(SQLHDBC dbc, SQLINTEGER Attribute, SQLPOINTER Value,
+                         const TextInput& text) {
+    Connection* conn = AsConnection(dbc);
     return Guard(conn, [&]() -> SQLRETURN {
         switch (Attribute) {
             case SQL_ATTR_ACCESS_MODE:
@@ -120,8 +115,7 @@ SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribu
                 conn->metadataId = IntegerValue(Value);
                 return SQL_SUCCESS;
             case SQL_ATTR_CURRENT_CATALOG: {
-                const std::string folder =
-                    InputText(static_cast<const SQLCHAR*>(Value), StringLength);
+                const std::string folder = text();
                 if (!conn->Connected()) {
                     conn->folderBeforeConnect = folder;
                     return SQL_SUCCESS;
@@ -150,17 +144,15 @@ SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribu
     });
 }
 
-SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
-                                    SQLPOINTER Value, SQLINTEGER BufferLength,
-                                    SQLINTEGER* StringLength) {
-    Connection* conn = AsConnection(ConnectionHandle);
+SQLRETURN GetConnectAttr(SQLHDBC dbc, SQLINTEGER Attribute, SQLPOINTER Value,
+                         SQLINTEGER* StringLength, const TextOutput& text) {
+    Connection* conn = AsConnection(dbc);
     return Guard(conn, [&]() -> SQLRETURN {
         SQLUINTEGER v = 0;
         switch (Attribute) {
             case SQL_ATTR_CURRENT_CATALOG:
                 if (!conn->Connected()) Raise("08003", "Connection not open");
-                return OutputText(conn->diag, conn->database->Directory(), Value, BufferLength,
-                                  StringLength);
+                return text(conn->diag, conn->database->Directory());
             case SQL_ATTR_ACCESS_MODE:
                 v = conn->accessMode;
                 break;
@@ -198,6 +190,51 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribu
         if (StringLength != nullptr) *StringLength = sizeof v;
         return SQL_SUCCESS;
     });
+}
+
+}  // namespace dbfodbc
+
+extern "C" {
+
+SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLSMALLINT NameLength1,
+                             SQLCHAR* /*UserName*/, SQLSMALLINT /*NameLength2*/,
+                             SQLCHAR* /*Authentication*/, SQLSMALLINT /*NameLength3*/) {
+    return Connect(ConnectionHandle, [&] { return InputText(ServerName, NameLength1); });
+}
+
+SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND /*WindowHandle*/,
+                                   SQLCHAR* InConnectionString, SQLSMALLINT StringLength1,
+                                   SQLCHAR* OutConnectionString, SQLSMALLINT BufferLength,
+                                   SQLSMALLINT* StringLength2Ptr,
+                                   SQLUSMALLINT /*DriverCompletion*/) {
+    return DriverConnect(
+        ConnectionHandle, [&] { return InputText(InConnectionString, StringLength1); },
+        NarrowOutput(OutConnectionString, BufferLength, StringLength2Ptr));
+}
+
+SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle) {
+    Connection* conn = AsConnection(ConnectionHandle);
+    return Guard(conn, [&]() -> SQLRETURN {
+        if (!conn->Connected()) Raise("08003", "Connection not open");
+        conn->DropStatements();
+        conn->database.reset();
+        conn->dsn.clear();
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
+                                    SQLPOINTER Value, SQLINTEGER StringLength) {
+    return SetConnectAttr(ConnectionHandle, Attribute, Value, [&] {
+        return InputText(static_cast<const SQLCHAR*>(Value), StringLength);
+    });
+}
+
+SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
+                                    SQLPOINTER Value, SQLINTEGER BufferLength,
+                                    SQLINTEGER* StringLength) {
+    return GetConnectAttr(ConnectionHandle, Attribute, Value, StringLength,
+                          NarrowOutput(Value, BufferLength, StringLength));
 }
 
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle,

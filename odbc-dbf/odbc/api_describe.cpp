@@ -4,31 +4,27 @@
 
 #include <string>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/statement_columns.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/api_core.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/statement_columns.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 
 namespace {
 
-// ODBC 2 applications know the date type by its old number.
 SQLSMALLINT TypeFor(const Statement& s, SQLSMALLINT sqlType) {
-    if (s.conn.env.odbcVersion == static_cast<SQLINTEGER>(SQL_OV_ODBC2) && sqlType == SQL_TYPE_DATE)
-        return SQL_DATE;
-    return sqlType;
+    return ReportedType(s.conn.env.odbcVersion, sqlType);
 }
 
 }  // namespace
 
-extern "C" {
+namespace dbfodbc {
 
-SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
-                                 SQLCHAR* ColumnName, SQLSMALLINT BufferLength,
-                                 SQLSMALLINT* NameLength, SQLSMALLINT* DataType,
-                                 SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits,
-                                 SQLSMALLINT* Nullable) {
+SQLRETURN DescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, const TextOutput& name,
+                      SQLSMALLINT* DataType, SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits,
+                      SQLSMALLINT* Nullable) {
     Statement* s = AsStatement(StatementHandle);
     return Guard(s, [&]() -> SQLRETURN {
         const ResultColumn& c = StatementColumn(*s, ColumnNumber);
@@ -36,23 +32,20 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNu
         if (ColumnSize != nullptr) *ColumnSize = c.columnSize;
         if (DecimalDigits != nullptr) *DecimalDigits = c.decimals;
         if (Nullable != nullptr) *Nullable = c.nullable;
-        return OutputText(s->diag, c.name, ColumnName, BufferLength, NameLength);
+        return name(s->diag, c.name);
     });
 }
 
-SQLRETURN SQL_API SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
-                                  SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
-                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
-                                  SQLLEN* NumericAttribute) {
+SQLRETURN ColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
+                       SQLUSMALLINT FieldIdentifier, const TextOutput& output,
+                       SQLLEN* NumericAttribute) {
     Statement* s = AsStatement(StatementHandle);
     return Guard(s, [&]() -> SQLRETURN {
         auto number = [&](SQLLEN v) {
             if (NumericAttribute != nullptr) *NumericAttribute = v;
             return SQL_SUCCESS;
         };
-        auto text = [&](const std::string& v) {
-            return OutputText(s->diag, v, CharacterAttribute, BufferLength, StringLength);
-        };
+        auto text = [&](const std::string& v) { return output(s->diag, v); };
         if (FieldIdentifier == SQL_DESC_COUNT || FieldIdentifier == SQL_COLUMN_COUNT) {
             const std::vector<ResultColumn>* columns = StatementColumns(*s);
             return number(columns != nullptr ? static_cast<SQLLEN>(columns->size()) : 0);
@@ -119,6 +112,29 @@ SQLRETURN SQL_API SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnN
                       "Invalid descriptor field identifier " + std::to_string(FieldIdentifier));
         }
     });
+}
+
+}  // namespace dbfodbc
+
+extern "C" {
+
+SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
+                                 SQLCHAR* ColumnName, SQLSMALLINT BufferLength,
+                                 SQLSMALLINT* NameLength, SQLSMALLINT* DataType,
+                                 SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits,
+                                 SQLSMALLINT* Nullable) {
+    return DescribeCol(StatementHandle, ColumnNumber,
+                       NarrowOutput(ColumnName, BufferLength, NameLength), DataType, ColumnSize,
+                       DecimalDigits, Nullable);
+}
+
+SQLRETURN SQL_API SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
+                                  SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
+                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
+                                  SQLLEN* NumericAttribute) {
+    return ColAttribute(StatementHandle, ColumnNumber, FieldIdentifier,
+                        NarrowOutput(CharacterAttribute, BufferLength, StringLength),
+                        NumericAttribute);
 }
 
 }  // extern "C"

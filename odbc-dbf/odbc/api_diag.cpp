@@ -6,8 +6,10 @@
 #include <mutex>
 #include <string>
 
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/api_core.h"
+#include "odbc/handles.h"
+#include "odbc/strings.h"
+#include "odbc/wide.h"
 
 using namespace dbfodbc;
 
@@ -29,67 +31,80 @@ std::string ServerName(SQLSMALLINT type, Handle* h) {
 
 }  // namespace
 
-extern "C" {
+namespace dbfodbc {
 
-SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
-                                SQLCHAR* Sqlstate, SQLINTEGER* NativeError, SQLCHAR* MessageText,
-                                SQLSMALLINT BufferLength, SQLSMALLINT* TextLength) {
-    dbfodbc::Handle* h = AsHandle(HandleType, Handle);
+SQLRETURN GetDiagRec(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record, SQLPOINTER sqlstate,
+                     bool wideState, SQLINTEGER* native, SQLSMALLINT bufferLength,
+                     const TextOutput& message) {
+    Handle* h = AsHandle(type, handle);
     if (h == nullptr) return SQL_INVALID_HANDLE;
     std::unique_lock<std::mutex> lock;
     if (std::mutex* m = h->Lock()) lock = std::unique_lock(*m);
-    if (RecNumber <= 0 || BufferLength < 0) return SQL_ERROR;
+    if (record <= 0 || bufferLength < 0) return SQL_ERROR;
     const auto& records = h->diag.Records();
-    if (static_cast<size_t>(RecNumber) > records.size()) return SQL_NO_DATA;
-    const DiagRecord& r = records[static_cast<size_t>(RecNumber) - 1];
-    if (Sqlstate != nullptr) {
-        std::memset(Sqlstate, 0, 6);
-        std::memcpy(Sqlstate, r.sqlstate.data(), std::min<size_t>(5, r.sqlstate.size()));
+    if (static_cast<size_t>(record) > records.size()) return SQL_NO_DATA;
+    const DiagRecord& r = records[static_cast<size_t>(record) - 1];
+    if (sqlstate != nullptr) {
+        for (size_t i = 0; i < 6; ++i) {
+            const char c = i < r.sqlstate.size() && i < 5 ? r.sqlstate[i] : '\0';
+            if (wideState)
+                static_cast<SQLWCHAR*>(sqlstate)[i] = static_cast<unsigned char>(c);
+            else
+                static_cast<SQLCHAR*>(sqlstate)[i] = static_cast<SQLCHAR>(c);
+        }
     }
-    if (NativeError != nullptr) *NativeError = 0;
+    if (native != nullptr) *native = 0;
     Diagnostics scratch;  // truncating a message adds no record to the handle
-    return OutputText(scratch, r.message, MessageText, BufferLength, TextLength);
+    try {
+        return message(scratch, r.message);
+    } catch (...) {
+        return SQL_ERROR;
+    }
 }
 
-SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
-                                  SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfo,
-                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
-    dbfodbc::Handle* h = AsHandle(HandleType, Handle);
+SQLRETURN GetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record,
+                       SQLSMALLINT identifier, SQLPOINTER info, SQLSMALLINT* stringLength,
+                       const TextOutput& textOutput) {
+    Handle* h = AsHandle(type, handle);
     if (h == nullptr) return SQL_INVALID_HANDLE;
     std::unique_lock<std::mutex> lock;
     if (std::mutex* m = h->Lock()) lock = std::unique_lock(*m);
     Diagnostics scratch;
-    auto text = [&](const std::string& v) {
-        return OutputText(scratch, v, DiagInfo, BufferLength, StringLength);
+    auto text = [&](const std::string& v) -> SQLRETURN {
+        try {
+            return textOutput(scratch, v);
+        } catch (...) {
+            return SQL_ERROR;
+        }
     };
-    auto put = [&](auto v) {
-        if (DiagInfo != nullptr) std::memcpy(DiagInfo, &v, sizeof v);
-        if (StringLength != nullptr) *StringLength = static_cast<SQLSMALLINT>(sizeof v);
+    auto put = [&](auto v) -> SQLRETURN {
+        if (info != nullptr) std::memcpy(info, &v, sizeof v);
+        if (stringLength != nullptr) *stringLength = static_cast<SQLSMALLINT>(sizeof v);
         return SQL_SUCCESS;
     };
     const auto& records = h->diag.Records();
-    switch (DiagIdentifier) {
+    switch (identifier) {
         case SQL_DIAG_NUMBER:
             return put(static_cast<SQLINTEGER>(records.size()));
         case SQL_DIAG_RETURNCODE:
             return put(h->diag.ReturnCode());
         case SQL_DIAG_ROW_COUNT:
         case SQL_DIAG_CURSOR_ROW_COUNT:
-            if (HandleType != SQL_HANDLE_STMT) return SQL_ERROR;
+            if (type != SQL_HANDLE_STMT) return SQL_ERROR;
             return put(static_cast<SQLLEN>(static_cast<Statement*>(h)->rowCount));
         case SQL_DIAG_DYNAMIC_FUNCTION:
-            if (HandleType != SQL_HANDLE_STMT) return SQL_ERROR;
+            if (type != SQL_HANDLE_STMT) return SQL_ERROR;
             return text("");
         case SQL_DIAG_DYNAMIC_FUNCTION_CODE:
-            if (HandleType != SQL_HANDLE_STMT) return SQL_ERROR;
+            if (type != SQL_HANDLE_STMT) return SQL_ERROR;
             return put(static_cast<SQLINTEGER>(SQL_DIAG_UNKNOWN_STATEMENT));
         default:
             break;
     }
-    if (RecNumber <= 0) return SQL_ERROR;
-    if (static_cast<size_t>(RecNumber) > records.size()) return SQL_NO_DATA;
-    const DiagRecord& r = records[static_cast<size_t>(RecNumber) - 1];
-    switch (DiagIdentifier) {
+    if (record <= 0) return SQL_ERROR;
+    if (static_cast<size_t>(record) > records.size()) return SQL_NO_DATA;
+    const DiagRecord& r = records[static_cast<size_t>(record) - 1];
+    switch (identifier) {
         case SQL_DIAG_SQLSTATE:
             return text(r.sqlstate);
         case SQL_DIAG_MESSAGE_TEXT:
@@ -103,7 +118,7 @@ SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLS
         case SQL_DIAG_CONNECTION_NAME:
             return text("");
         case SQL_DIAG_SERVER_NAME:
-            return text(ServerName(HandleType, h));
+            return text(ServerName(type, h));
         case SQL_DIAG_COLUMN_NUMBER:
             return put(static_cast<SQLINTEGER>(SQL_COLUMN_NUMBER_UNKNOWN));
         case SQL_DIAG_ROW_NUMBER:
@@ -111,6 +126,24 @@ SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLS
         default:
             return SQL_ERROR;
     }
+}
+
+}  // namespace dbfodbc
+
+extern "C" {
+
+SQLRETURN SQL_API SQLGetDiagRec(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
+                                SQLCHAR* Sqlstate, SQLINTEGER* NativeError, SQLCHAR* MessageText,
+                                SQLSMALLINT BufferLength, SQLSMALLINT* TextLength) {
+    return GetDiagRec(HandleType, Handle, RecNumber, Sqlstate, false, NativeError, BufferLength,
+                      NarrowOutput(MessageText, BufferLength, TextLength));
+}
+
+SQLRETURN SQL_API SQLGetDiagField(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,
+                                  SQLSMALLINT DiagIdentifier, SQLPOINTER DiagInfo,
+                                  SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
+    return GetDiagField(HandleType, Handle, RecNumber, DiagIdentifier, DiagInfo, StringLength,
+                        NarrowOutput(DiagInfo, BufferLength, StringLength));
 }
 
 }  // extern "C"

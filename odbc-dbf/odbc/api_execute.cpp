@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/statement_columns.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/api_core.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/parameters.h"
+#include "odbc/statement_columns.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 
@@ -19,7 +21,14 @@ SQLRETURN Run(Statement& s, const std::string& sql) {
     s.CloseCursor();
     s.rowCount = -1;
     if (!s.conn.Connected()) Raise("08003", "Connection not open");
-    dbf::StatementResult result = s.conn.database->Execute(sql, s.conn.ReadOnly());
+    const SQLLEN offset =
+        s.paramBindOffset != nullptr ? static_cast<SQLLEN>(*s.paramBindOffset) : 0;
+    const std::string text = BindParameters(sql, s.parameters, offset);
+    if (text.size() != sql.size() || text != sql) {
+        if (s.paramsetSize != 1) Raise("HYC00", "Arrays of parameter values are not supported");
+        if (s.paramsProcessed != nullptr) *s.paramsProcessed = 1;
+    }
+    dbf::StatementResult result = s.conn.database->Execute(text, s.conn.ReadOnly());
     if (result.isQuery) {
         if (s.maxRows > 0 && result.rows.rows.size() > s.maxRows)
             result.rows.rows.resize(s.maxRows);
@@ -45,27 +54,39 @@ SQLRETURN Changed(Statement& s, const char* what) {
 
 }  // namespace
 
+namespace dbfodbc {
+
+SQLRETURN ExecDirect(SQLHSTMT stmt, const TextInput& sql) {
+    Statement* s = AsStatement(stmt);
+    return Guard(s, [&]() -> SQLRETURN {
+        s->prepared.reset();
+        s->preparedColumns.reset();
+        return Run(*s, sql());
+    });
+}
+
+SQLRETURN Prepare(SQLHSTMT stmt, const TextInput& sql) {
+    Statement* s = AsStatement(stmt);
+    return Guard(s, [&]() -> SQLRETURN {
+        s->CloseCursor();
+        s->prepared = sql();
+        s->preparedColumns.reset();
+        return SQL_SUCCESS;
+    });
+}
+
+}  // namespace dbfodbc
+
 extern "C" {
 
 SQLRETURN SQL_API SQLExecDirect(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
                                 SQLINTEGER TextLength) {
-    Statement* s = AsStatement(StatementHandle);
-    return Guard(s, [&]() -> SQLRETURN {
-        s->prepared.reset();
-        s->preparedColumns.reset();
-        return Run(*s, InputText(StatementText, TextLength));
-    });
+    return ExecDirect(StatementHandle, [&] { return InputText(StatementText, TextLength); });
 }
 
 SQLRETURN SQL_API SQLPrepare(SQLHSTMT StatementHandle, SQLCHAR* StatementText,
                              SQLINTEGER TextLength) {
-    Statement* s = AsStatement(StatementHandle);
-    return Guard(s, [&]() -> SQLRETURN {
-        s->CloseCursor();
-        s->prepared = InputText(StatementText, TextLength);
-        s->preparedColumns.reset();
-        return SQL_SUCCESS;
-    });
+    return Prepare(StatementHandle, [&] { return InputText(StatementText, TextLength); });
 }
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle) {
@@ -120,8 +141,46 @@ SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle) {
 SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount) {
     Statement* s = AsStatement(StatementHandle);
     return Guard(s, [&]() -> SQLRETURN {
-        // The dialect has no parameter markers.
-        if (ParameterCount != nullptr) *ParameterCount = 0;
+        if (ParameterCount != nullptr)
+            *ParameterCount =
+                s->prepared ? static_cast<SQLSMALLINT>(CountParameters(*s->prepared)) : 0;
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber,
+                                   SQLSMALLINT InputOutputType, SQLSMALLINT ValueType,
+                                   SQLSMALLINT ParameterType, SQLULEN /*ColumnSize*/,
+                                   SQLSMALLINT /*DecimalDigits*/, SQLPOINTER ParameterValuePtr,
+                                   SQLLEN BufferLength, SQLLEN* StrLen_or_IndPtr) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (ParameterNumber == 0) Raise("07009", "Invalid descriptor index 0");
+        if (InputOutputType != SQL_PARAM_INPUT)
+            Raise("HYC00", "Only input parameters are supported");
+        if (BufferLength < 0) Raise("HY090", "Invalid string or buffer length");
+        s->parameters[ParameterNumber] = ParameterBinding{
+            ValueType, ParameterType, ParameterValuePtr, BufferLength, StrLen_or_IndPtr};
+        return SQL_SUCCESS;
+    });
+}
+
+SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber,
+                                   SQLSMALLINT* DataType, SQLULEN* ParameterSize,
+                                   SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable) {
+    Statement* s = AsStatement(StatementHandle);
+    return Guard(s, [&]() -> SQLRETURN {
+        if (!s->prepared) Raise("HY010", "Function sequence error: no statement prepared");
+        const size_t count = CountParameters(*s->prepared);
+        if (ParameterNumber == 0 || ParameterNumber > count)
+            Raise("07009", "Invalid descriptor index " + std::to_string(ParameterNumber) +
+                               ": the statement has " + std::to_string(count) +
+                               " parameter markers");
+        // A marker takes the type of its value: described as text, the widest a field holds.
+        if (DataType != nullptr) *DataType = SQL_VARCHAR;
+        if (ParameterSize != nullptr) *ParameterSize = 254;
+        if (DecimalDigits != nullptr) *DecimalDigits = 0;
+        if (Nullable != nullptr) *Nullable = SQL_NO_NULLS;
         return SQL_SUCCESS;
     });
 }

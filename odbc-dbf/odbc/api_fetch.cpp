@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "odbc-dbf/odbc/convert.h"
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/statement_columns.h"
+#include "odbc/convert.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/statement_columns.h"
 
 using namespace dbfodbc;
 

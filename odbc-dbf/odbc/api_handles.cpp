@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
 
 using namespace dbfodbc;
 
@@ -104,6 +104,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
                 s->bindings.clear();
                 break;
             case SQL_RESET_PARAMS:
+                s->parameters.clear();
                 break;
             default:
                 Raise("HY092", "Invalid attribute/option identifier");

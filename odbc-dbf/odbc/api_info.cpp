@@ -7,9 +7,10 @@
 #include <string>
 #include <variant>
 
-#include "odbc-dbf/odbc/guard.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/api_core.h"
+#include "odbc/guard.h"
+#include "odbc/handles.h"
+#include "odbc/strings.h"
 
 using namespace dbfodbc;
 
@@ -48,10 +49,11 @@ InfoValue Info(const Connection& conn, SQLUSMALLINT type) {
             return std::string("directory");
         case SQL_TABLE_TERM:
             return std::string("table");
+        // A statement may name a table folder.table, with the folder as SQLTables reports it.
         case SQL_CATALOG_NAME_SEPARATOR:
-            return std::string("/");
+            return std::string(".");
         case SQL_CATALOG_NAME:
-            return std::string("N");
+            return std::string("Y");
         case SQL_IDENTIFIER_QUOTE_CHAR:
             return std::string("`");
         case SQL_SEARCH_PATTERN_ESCAPE:
@@ -90,8 +92,9 @@ InfoValue Info(const Connection& conn, SQLUSMALLINT type) {
             return SQLUSMALLINT{0};
         case SQL_MAX_COLUMNS_IN_SELECT:
             return SQLUSMALLINT{255};
+        // A field name has at most 10 characters, but result columns are also named by the
+        // catalog functions (CHAR_OCTET_LENGTH) and clients size their buffers by this.
         case SQL_MAX_COLUMN_NAME_LEN:
-            return SQLUSMALLINT{10};
         case SQL_MAX_TABLE_NAME_LEN:
         case SQL_MAX_IDENTIFIER_LEN:
             return SQLUSMALLINT{128};
@@ -155,7 +158,6 @@ InfoValue Info(const Connection& conn, SQLUSMALLINT type) {
         case SQL_PARAM_ARRAY_ROW_COUNTS:
         case SQL_PARAM_ARRAY_SELECTS:
         case SQL_SCHEMA_USAGE:
-        case SQL_CATALOG_USAGE:
         case SQL_POS_OPERATIONS:
         case SQL_LOCK_TYPES:
         case SQL_STATIC_SENSITIVITY:
@@ -188,6 +190,8 @@ InfoValue Info(const Connection& conn, SQLUSMALLINT type) {
         case SQL_INDEX_KEYWORDS:
         case SQL_INFO_SCHEMA_VIEWS:
             return SQLUINTEGER{0};
+        case SQL_CATALOG_USAGE:
+            return SQLUINTEGER{SQL_CU_DML_STATEMENTS};
         case SQL_SQL92_PREDICATES:
             return SQLUINTEGER{SQL_SP_COMPARISON};
         case SQL_DATETIME_LITERALS:
@@ -211,31 +215,32 @@ InfoValue Info(const Connection& conn, SQLUSMALLINT type) {
 
 // Every function the driver exports, for SQLGetFunctions.
 constexpr std::array kSupported = {
-    SQL_API_SQLALLOCHANDLE,    SQL_API_SQLFREEHANDLE,   SQL_API_SQLFREESTMT,
-    SQL_API_SQLSETENVATTR,     SQL_API_SQLGETENVATTR,   SQL_API_SQLCONNECT,
-    SQL_API_SQLDRIVERCONNECT,  SQL_API_SQLDISCONNECT,   SQL_API_SQLSETCONNECTATTR,
-    SQL_API_SQLGETCONNECTATTR, SQL_API_SQLGETINFO,      SQL_API_SQLGETFUNCTIONS,
-    SQL_API_SQLEXECDIRECT,     SQL_API_SQLPREPARE,      SQL_API_SQLEXECUTE,
-    SQL_API_SQLNUMRESULTCOLS,  SQL_API_SQLDESCRIBECOL,  SQL_API_SQLCOLATTRIBUTE,
-    SQL_API_SQLBINDCOL,        SQL_API_SQLFETCH,        SQL_API_SQLFETCHSCROLL,
-    SQL_API_SQLGETDATA,        SQL_API_SQLROWCOUNT,     SQL_API_SQLMORERESULTS,
-    SQL_API_SQLCLOSECURSOR,    SQL_API_SQLTABLES,       SQL_API_SQLCOLUMNS,
-    SQL_API_SQLGETDIAGREC,     SQL_API_SQLGETDIAGFIELD, SQL_API_SQLENDTRAN,
-    SQL_API_SQLGETSTMTATTR,    SQL_API_SQLSETSTMTATTR,  SQL_API_SQLCANCEL,
-    SQL_API_SQLNUMPARAMS,      SQL_API_SQLGETTYPEINFO,
+    SQL_API_SQLALLOCHANDLE,    SQL_API_SQLFREEHANDLE,    SQL_API_SQLFREESTMT,
+    SQL_API_SQLSETENVATTR,     SQL_API_SQLGETENVATTR,    SQL_API_SQLCONNECT,
+    SQL_API_SQLDRIVERCONNECT,  SQL_API_SQLDISCONNECT,    SQL_API_SQLSETCONNECTATTR,
+    SQL_API_SQLGETCONNECTATTR, SQL_API_SQLGETINFO,       SQL_API_SQLGETFUNCTIONS,
+    SQL_API_SQLEXECDIRECT,     SQL_API_SQLPREPARE,       SQL_API_SQLEXECUTE,
+    SQL_API_SQLNUMRESULTCOLS,  SQL_API_SQLDESCRIBECOL,   SQL_API_SQLCOLATTRIBUTE,
+    SQL_API_SQLBINDCOL,        SQL_API_SQLFETCH,         SQL_API_SQLFETCHSCROLL,
+    SQL_API_SQLGETDATA,        SQL_API_SQLROWCOUNT,      SQL_API_SQLMORERESULTS,
+    SQL_API_SQLCLOSECURSOR,    SQL_API_SQLTABLES,        SQL_API_SQLCOLUMNS,
+    SQL_API_SQLGETDIAGREC,     SQL_API_SQLGETDIAGFIELD,  SQL_API_SQLENDTRAN,
+    SQL_API_SQLGETSTMTATTR,    SQL_API_SQLSETSTMTATTR,   SQL_API_SQLCANCEL,
+    SQL_API_SQLNUMPARAMS,      SQL_API_SQLGETTYPEINFO,   SQL_API_SQLPRIMARYKEYS,
+    SQL_API_SQLSTATISTICS,     SQL_API_SQLBINDPARAMETER, SQL_API_SQLDESCRIBEPARAM,
 };
 
 }  // namespace
 
-extern "C" {
+namespace dbfodbc {
 
-SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
-                             SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
+SQLRETURN GetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
+                  SQLSMALLINT* StringLength, const TextOutput& output) {
     Connection* conn = AsConnection(ConnectionHandle);
     return Guard(conn, [&]() -> SQLRETURN {
         const ::InfoValue value = Info(*conn, InfoType);
         if (const std::string* text = std::get_if<std::string>(&value))
-            return OutputText(conn->diag, *text, InfoValue, BufferLength, StringLength);
+            return output(conn->diag, *text);
         if (const SQLUSMALLINT* small = std::get_if<SQLUSMALLINT>(&value)) {
             if (InfoValue != nullptr) *static_cast<SQLUSMALLINT*>(InfoValue) = *small;
             if (StringLength != nullptr) *StringLength = sizeof(SQLUSMALLINT);
@@ -246,6 +251,16 @@ SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQ
         if (StringLength != nullptr) *StringLength = sizeof(SQLUINTEGER);
         return SQL_SUCCESS;
     });
+}
+
+}  // namespace dbfodbc
+
+extern "C" {
+
+SQLRETURN SQL_API SQLGetInfo(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
+                             SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
+    return GetInfo(ConnectionHandle, InfoType, InfoValue, StringLength,
+                   NarrowOutput(InfoValue, BufferLength, StringLength));
 }
 
 SQLRETURN SQL_API SQLGetFunctions(SQLHDBC ConnectionHandle, SQLUSMALLINT FunctionId,

@@ -1,8 +1,8 @@
-#include "odbc-dbf/odbc/connection_string.h"
+#include "odbc/connection_string.h"
 
 #include <strings.h>
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbfodbc {
 

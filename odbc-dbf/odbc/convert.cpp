@@ -1,4 +1,4 @@
-#include "odbc-dbf/odbc/convert.h"
+#include "odbc/convert.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "odbc-dbf/odbc/strings.h"
+#include "odbc/strings.h"
+#include "odbc/wide.h"
 
 namespace dbfodbc {
 
@@ -27,17 +28,18 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsDate(SQLSMALLINT sqlType) {
-    return sqlType == SQL_TYPE_DATE;
+    return sqlType == SQL_TYPE_DATE || sqlType == SQL_TYPE_TIMESTAMP;
 }
 
-// The character form of a value: as stored, but 1/0 for a logical column.
-std::string CharacterForm(const ResultColumn& column, const dbf::Cell& cell) {
+// The character form of a value: as stored, but 1/0 for a logical column. A view, not a copy:
+// bound columns convert every cell of every row.
+std::string_view CharacterForm(const ResultColumn& column, const dbf::Cell& cell) {
     if (column.sqlType == SQL_BIT) return cell.text == "T" ? "1" : "0";
     return cell.text;
 }
 
 // Copies the next piece of data; terminator is the size of the terminating zero (0 for binary).
-SQLRETURN Piece(Diagnostics& diag, const std::string& data, size_t terminator, const Target& target,
+SQLRETURN Piece(Diagnostics& diag, std::string_view data, size_t terminator, const Target& target,
                 GetDataState* pieces) {
     const size_t offset = pieces != nullptr ? pieces->offset : 0;
     const size_t remaining = data.size() - offset;
@@ -91,7 +93,11 @@ std::optional<Number> ParseNumber(std::string_view text) {
     if (digits.front() == '+') digits.remove_prefix(1);
     int64_t whole = 0;
     auto [wp, wec] = std::from_chars(digits.data(), digits.data() + digits.size(), whole);
-    if (wec == std::errc() && wp == digits.data() + digits.size()) n.exact = whole;
+    if (wec == std::errc() && wp == digits.data() + digits.size()) {
+        n.exact = whole;
+        n.value = static_cast<double>(whole);
+        return n;
+    }
     auto [dp, dec] = std::from_chars(digits.data(), digits.data() + digits.size(), n.value);
     if (dec != std::errc() || dp != digits.data() + digits.size()) return std::nullopt;
     return n;
@@ -100,7 +106,7 @@ std::optional<Number> ParseNumber(std::string_view text) {
 // The cell read as a number for a numeric target; nothing, with the diagnostic set in rc, when
 // it is a date or not a number.
 std::optional<Number> NumericCell(Diagnostics& diag, const ResultColumn& column,
-                                  const dbf::Cell& cell, std::string& text, SQLRETURN& rc) {
+                                  const dbf::Cell& cell, std::string_view& text, SQLRETURN& rc) {
     if (IsDate(column.sqlType)) {
         rc = Fail(diag, "07006", "A date cannot be converted to a number");
         return std::nullopt;
@@ -116,7 +122,7 @@ std::optional<Number> NumericCell(Diagnostics& diag, const ResultColumn& column,
 template <class T>
 SQLRETURN Integer(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& cell,
                   const Target& target, GetDataState* pieces) {
-    std::string text;
+    std::string_view text;
     SQLRETURN rc = SQL_ERROR;
     const std::optional<Number> n = NumericCell(diag, column, cell, text, rc);
     if (!n) return rc;
@@ -143,7 +149,7 @@ SQLRETURN Integer(Diagnostics& diag, const ResultColumn& column, const dbf::Cell
 template <class T>
 SQLRETURN Floating(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& cell,
                    const Target& target, GetDataState* pieces) {
-    std::string text;
+    std::string_view text;
     SQLRETURN rc = SQL_ERROR;
     const std::optional<Number> n = NumericCell(diag, column, cell, text, rc);
     if (!n) return rc;
@@ -152,6 +158,7 @@ SQLRETURN Floating(Diagnostics& diag, const ResultColumn& column, const dbf::Cel
 
 struct Ymd {
     int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0;
 };
 
 std::optional<Ymd> ParseDate(std::string_view text) {
@@ -164,6 +171,10 @@ std::optional<Ymd> ParseDate(std::string_view text) {
     };
     if (text.size() == 10 && text[4] == '-' && text[7] == '-' && part(0, 4, d.year) &&
         part(5, 2, d.month) && part(8, 2, d.day))
+        return d;
+    if (text.size() == 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' &&
+        text[13] == ':' && text[16] == ':' && part(0, 4, d.year) && part(5, 2, d.month) &&
+        part(8, 2, d.day) && part(11, 2, d.hour) && part(14, 2, d.minute) && part(17, 2, d.second))
         return d;
     if (text.size() == 8 && part(0, 4, d.year) && part(4, 2, d.month) && part(6, 2, d.day))
         return d;
@@ -181,6 +192,9 @@ SQLRETURN Date(Diagnostics& diag, const ResultColumn& column, const dbf::Cell& c
         ts.year = static_cast<SQLSMALLINT>(d->year);
         ts.month = static_cast<SQLUSMALLINT>(d->month);
         ts.day = static_cast<SQLUSMALLINT>(d->day);
+        ts.hour = static_cast<SQLUSMALLINT>(d->hour);
+        ts.minute = static_cast<SQLUSMALLINT>(d->minute);
+        ts.second = static_cast<SQLUSMALLINT>(d->second);
         return Fixed(ts, target, pieces);
     }
     SQL_DATE_STRUCT ds{};
@@ -215,6 +229,10 @@ SQLSMALLINT DefaultCType(SQLSMALLINT sqlType) {
             return SQL_C_DOUBLE;
         case SQL_TYPE_DATE:
             return SQL_C_TYPE_DATE;
+        case SQL_TYPE_TIMESTAMP:
+            return SQL_C_TYPE_TIMESTAMP;
+        case SQL_LONGVARBINARY:
+            return SQL_C_BINARY;
         case SQL_BIT:
             return SQL_C_BIT;
         default:
@@ -271,10 +289,10 @@ SQLRETURN ConvertCell(Diagnostics& diag, const ResultColumn& column, const dbf::
         case SQL_C_WCHAR:
             if (pieces != nullptr) {
                 if (pieces->offset == 0)
-                    pieces->converted = Cp1251ToUtf16le(CharacterForm(column, cell));
+                    pieces->converted = Utf8ToUtf16le(CharacterForm(column, cell));
                 return Piece(diag, pieces->converted, 2, target, pieces);
             }
-            return Piece(diag, Cp1251ToUtf16le(CharacterForm(column, cell)), 2, target, nullptr);
+            return Piece(diag, Utf8ToUtf16le(CharacterForm(column, cell)), 2, target, nullptr);
         case SQL_C_BINARY:
             return Piece(diag, CharacterForm(column, cell), 0, target, pieces);
         case SQL_C_STINYINT:

@@ -4,10 +4,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
-#include "odbc-dbf/engine/database.h"
-#include "odbc-dbf/odbc/diagnostics.h"
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/result_set.h"
+#include "engine/database.h"
+#include "odbc/diagnostics.h"
+#include "odbc/handles.h"
+#include "odbc/result_set.h"
 
 namespace dbfodbc {
 

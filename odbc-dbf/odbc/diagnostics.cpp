@@ -1,4 +1,4 @@
-#include "odbc-dbf/odbc/diagnostics.h"
+#include "odbc/diagnostics.h"
 
 namespace dbfodbc {
 

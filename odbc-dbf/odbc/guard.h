@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "odbc-dbf/dbf/error.h"
-#include "odbc-dbf/odbc/handles.h"
+#include "dbf/error.h"
+#include "odbc/handles.h"
 
 namespace dbfodbc {
 

@@ -1,4 +1,4 @@
-#include "odbc-dbf/odbc/handles.h"
+#include "odbc/handles.h"
 
 #include <algorithm>
 #include <mutex>

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "odbc-dbf/engine/database.h"
-#include "odbc-dbf/odbc/diagnostics.h"
-#include "odbc-dbf/odbc/result_set.h"
+#include "engine/database.h"
+#include "odbc/diagnostics.h"
+#include "odbc/result_set.h"
 
 namespace dbfodbc {
 
@@ -104,6 +104,15 @@ struct Binding {
     SQLLEN* lengthOrIndicator = nullptr;
 };
 
+// A value bound to a parameter marker by SQLBindParameter.
+struct ParameterBinding {
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLSMALLINT sqlType = SQL_VARCHAR;
+    SQLPOINTER value = nullptr;
+    SQLLEN bufferLength = 0;
+    SQLLEN* lengthOrIndicator = nullptr;
+};
+
 // How much of a column SQLGetData has handed out since the last fetch.
 struct GetDataState {
     SQLUSMALLINT column = 0;
@@ -133,6 +142,7 @@ class Statement : public Handle {
     std::optional<Cursor> cursor;
     SQLLEN rowCount = -1;
     std::map<SQLUSMALLINT, Binding> bindings;
+    std::map<SQLUSMALLINT, ParameterBinding> parameters;
     GetDataState getData;
 
     SQLULEN rowArraySize = 1;

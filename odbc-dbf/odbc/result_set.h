@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 
 namespace dbfodbc {
 
@@ -28,8 +28,12 @@ struct ResultColumn {
 
 // The ODBC description of a table column: C -> CHAR(width); N -> INTEGER or BIGINT when it holds
 // whole numbers that fit, NUMERIC(width, decimals) otherwise; F -> DOUBLE; D -> TYPE_DATE;
-// L -> BIT; any other letter -> VARCHAR(width).
+// L -> BIT; memo -> LONGVARCHAR, binary memo -> LONGVARBINARY; I -> INTEGER; B (double) ->
+// DOUBLE; Y -> DECIMAL(19, 4); T -> TYPE_TIMESTAMP; any other letter -> VARCHAR(width).
 ResultColumn DescribeTableColumn(const dbf::ColumnInfo& column, const std::string& table = {});
+
+// The type number an application of this ODBC version knows: ODBC 2 has the old date type.
+SQLSMALLINT ReportedType(SQLINTEGER odbcVersion, SQLSMALLINT sqlType);
 
 struct Cursor {
     std::vector<ResultColumn> columns;

@@ -1,9 +1,10 @@
-#include "odbc-dbf/odbc/statement_columns.h"
+#include "odbc/statement_columns.h"
 
 #include <cctype>
 #include <string>
 
-#include "odbc-dbf/odbc/guard.h"
+#include "odbc/guard.h"
+#include "odbc/parameters.h"
 
 namespace dbfodbc {
 
@@ -27,7 +28,10 @@ const std::vector<ResultColumn>* StatementColumns(Statement& s) {
     if (!s.preparedColumns) {
         // A prepared SELECT is described by running it read-only; SQLExecute runs it again, so
         // it sees the files as they are then.
-        dbf::StatementResult result = s.conn.database->Execute(*s.prepared, true);
+        const SQLLEN offset =
+            s.paramBindOffset != nullptr ? static_cast<SQLLEN>(*s.paramBindOffset) : 0;
+        dbf::StatementResult result =
+            s.conn.database->Execute(BindParameters(*s.prepared, s.parameters, offset), true);
         s.preparedColumns = CursorFromEngine(std::move(result.rows)).columns;
     }
     return &*s.preparedColumns;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "odbc-dbf/odbc/handles.h"
-#include "odbc-dbf/odbc/result_set.h"
+#include "odbc/handles.h"
+#include "odbc/result_set.h"
 
 namespace dbfodbc {
 

@@ -1,14 +1,15 @@
 #pragma once
-// Strings across the ODBC boundary: input texts with SQL_NTS, output buffers with truncation
-// (SQLSTATE 01004), and the table's code page (Windows-1251) to UTF-16LE for SQL_C_WCHAR.
+// Strings across the ANSI entry points: input texts with SQL_NTS, output buffers with truncation
+// (SQLSTATE 01004). The Unicode forms are in wide.h.
 #include <sql.h>
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
-#include "odbc-dbf/odbc/diagnostics.h"
+#include "odbc/diagnostics.h"
 
 namespace dbfodbc {
 
@@ -16,29 +17,25 @@ namespace dbfodbc {
 std::string InputText(const SQLCHAR* text, SQLLEN length);
 
 // Copies value into a character buffer of bufferLength bytes, always terminated when there is
-// room; the full length goes to *outLength. Truncation adds 01004 and returns
-// SQL_SUCCESS_WITH_INFO.
+// room; the full length goes to *outLength, clamped to what Length holds. Truncation, or a length
+// too long for Length, adds 01004 and returns SQL_SUCCESS_WITH_INFO.
 template <class Length>
 SQLRETURN OutputText(Diagnostics& diag, std::string_view value, SQLPOINTER buffer,
                      SQLLEN bufferLength, Length* outLength) {
-    if (outLength != nullptr) *outLength = static_cast<Length>(value.size());
-    if (buffer == nullptr || bufferLength <= 0) {
-        if (value.empty() || buffer == nullptr) return SQL_SUCCESS;
-        diag.Add("01004", "String data, right truncated");
-        return SQL_SUCCESS_WITH_INFO;
+    constexpr size_t kLongest = static_cast<size_t>(std::numeric_limits<Length>::max());
+    const bool clamped = value.size() > kLongest;
+    if (outLength != nullptr) *outLength = static_cast<Length>(std::min(value.size(), kLongest));
+    size_t n = 0;
+    if (buffer != nullptr && bufferLength > 0) {
+        n = std::min(static_cast<size_t>(bufferLength) - 1, value.size());
+        std::memcpy(buffer, value.data(), n);
+        static_cast<char*>(buffer)[n] = '\0';
     }
-    const size_t room = static_cast<size_t>(bufferLength) - 1;
-    const size_t n = std::min(room, value.size());
-    std::memcpy(buffer, value.data(), n);
-    static_cast<char*>(buffer)[n] = '\0';
-    if (n < value.size()) {
+    if (clamped || (buffer != nullptr && n < value.size())) {
         diag.Add("01004", "String data, right truncated");
         return SQL_SUCCESS_WITH_INFO;
     }
     return SQL_SUCCESS;
 }
-
-// Windows-1251 bytes to UTF-16LE bytes. Raises dbf::Error("22018") when iconv cannot convert.
-std::string Cp1251ToUtf16le(std::string_view text);
 
 }  // namespace dbfodbc

@@ -43,8 +43,9 @@ struct Expr {
 };
 
 struct TableRef {
-    std::string name;   // as written, possibly with ".dbf"
-    std::string alias;  // empty when none was written
+    std::string catalog;  // the folder, when the name was written folder.table
+    std::string name;     // as written, possibly with ".dbf"
+    std::string alias;    // empty when none was written
     size_t pos = 0;
 };
 

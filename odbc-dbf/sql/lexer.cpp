@@ -1,6 +1,6 @@
-#include "odbc-dbf/sql/lexer.h"
+#include "sql/lexer.h"
 
-#include "odbc-dbf/dbf/error.h"
+#include "dbf/error.h"
 
 namespace dbf::sql {
 
@@ -103,6 +103,9 @@ std::vector<Token> Tokenize(std::string_view sql) {
                     break;
                 case '-':
                     kind = Token::Kind::Minus;
+                    break;
+                case '?':
+                    kind = Token::Kind::Parameter;
                     break;
                 case '<':
                     if (next == '>')

@@ -29,6 +29,7 @@ struct Token {
         Gt,
         Ge,
         Minus,
+        Parameter,  // '?', a marker the driver replaces by its value before parsing
         End
     };
     Kind kind = Kind::End;

@@ -1,11 +1,11 @@
-#include "odbc-dbf/sql/parser.h"
+#include "sql/parser.h"
 
 #include <charconv>
 #include <cstdlib>
 
-#include "odbc-dbf/dbf/error.h"
-#include "odbc-dbf/dbf/value.h"
-#include "odbc-dbf/sql/lexer.h"
+#include "dbf/error.h"
+#include "dbf/value.h"
+#include "sql/lexer.h"
 
 namespace dbf::sql {
 
@@ -64,6 +64,11 @@ class Parser {
             if (c != keyword[i]) return false;
         }
         return true;
+    }
+
+    // A bare dbf after a dot is the file's extension; in backquotes it may be a table's name.
+    bool IsExtension(size_t ahead) const {
+        return IsWord("DBF", ahead) && Peek(ahead + 1).kind != K::Dot;
     }
 
     bool IsName(size_t ahead = 0) const {
@@ -185,6 +190,12 @@ class Parser {
             TableRef ref;
             ref.pos = Peek().pos;
             ref.name = Name("a table name");
+            // folder.table, as catalog functions name a table, unless it is the file's X.dbf
+            if (Peek().kind == K::Dot && IsName(1) && !IsExtension(1)) {
+                ++at_;
+                ref.catalog = std::move(ref.name);
+                ref.name = tokens_[at_++].text;
+            }
             if (Peek().kind == K::Dot && IsName(1)) {  // table by its file, bare: X.dbf
                 ++at_;
                 ref.name += "." + tokens_[at_++].text;
@@ -321,6 +332,8 @@ class Parser {
             } else {
                 op.column.column = std::move(first);
             }
+        } else if (t.kind == K::Parameter) {
+            Fail("a parameter marker has no value");
         } else {
             Fail("expected a column, a text, a number or a date {d 'YYYY-MM-DD'}");
         }

@@ -6,10 +6,11 @@
 //   DELETE FROM table [alias] [WHERE condition]
 //   condition: OR of AND of [NOT] (comparison | (condition)), comparison: operand op operand,
 //   op: = <> < <= > >=, operand: [alias.]column | 'text' | number | {d 'YYYY-MM-DD'}
-// Keywords and names are case-insensitive; a table is a name, or a name with ".dbf".
+// Keywords and names are case-insensitive; a table is a name, or a name with ".dbf", optionally
+// after its folder: folder.table.
 #include <string_view>
 
-#include "odbc-dbf/sql/ast.h"
+#include "sql/ast.h"
 
 namespace dbf::sql {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "odbc-dbf/dbf/writer.h"
+#include "dbf/writer.h"
 #include "platform/textfile.h"
 #include "tools/demo_base/schema.h"
 
@@ -13,7 +13,7 @@ const dbf::TableDate kStamp{2026, 1, 1};
 }
 
 void WriteJournal(const std::string& dir, const std::vector<JournalRow>& rows) {
-    std::vector<dbf::RecordSpec> records;
+    std::vector<dbf::RecordDef> records;
     int n = 0;
     for (const JournalRow& r : rows)
         records.push_back(
@@ -23,8 +23,8 @@ void WriteJournal(const std::string& dir, const std::vector<JournalRow>& rows) {
 
 void WriteHeader(const std::string& dir, const std::string& name,
                  const std::vector<std::string>& ids, int idWidth) {
-    std::vector<dbf::FieldSpec> fields = {{"IDDOC", 'C', idWidth}, {"SP45", 'N', 10, 2}};
-    std::vector<dbf::RecordSpec> records;
+    std::vector<dbf::FieldDef> fields = {{"IDDOC", 'C', idWidth}, {"SP45", 'N', 10, 2}};
+    std::vector<dbf::RecordDef> records;
     for (const std::string& id : ids) records.push_back({{id, "12.50"}});
     dbf::WriteTable(dir + "/" + name + ".DBF", fields, records, kStamp);
 }

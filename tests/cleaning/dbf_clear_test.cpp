@@ -1,10 +1,15 @@
 // The cleaning run on a small base through the real driver manager and the project's driver:
 // its status lines and report, and what it refuses to send.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "connection/connection.h"
@@ -24,6 +29,7 @@
 namespace {
 
 const std::string kNoConnection = kObjectClosedText;
+const std::string kJournalKept = "Журнал сохранён: не очищены таблицы документов или регистров";
 const char kDsn[] = "KelvarnostCleaning";
 
 DDTable Table(const std::string& name) {
@@ -99,7 +105,7 @@ TEST_F(CleaningRun, JournalAndReportOfOneRun) {
         if (!ui.journal.empty() && ui.journal.back().find("1scrdoc") != std::string::npos)
             clock.now = 1042.5;
     };
-    session.DbfClear();
+    const cleaning::RunResult result = session.DbfClear();
 
     const std::vector<std::string> expected = {
         "\tЧистим:   \t(удалено записей)",
@@ -135,7 +141,33 @@ TEST_F(CleaningRun, JournalAndReportOfOneRun) {
               "DELETE `1scrdoc`.* FROM `1scrdoc.dbf` `1scrdoc` WHERE "
               "`1scrdoc`.childdate<{d '2005-01-01'}");
     EXPECT_FALSE(session.CleaningActive);
-    EXPECT_TRUE(session.SkippedPhases.empty());
+
+    // The record: every statement sent, in order, the silent DT12 among them but no failure.
+    using K = cleaning::StatementKind;
+    const std::vector<std::tuple<std::string, K, int>> statements = {
+        {"DH10", K::Header, 2},         {"DT10", K::Lines, 3},
+        {"DH11", K::Header, 1},         {"DT11", K::Lines, 1},
+        {"DH12", K::Header, 1},         {"DT12", K::Lines, 0},
+        {"RG20", K::Totals, 2},         {"RG21", K::Totals, 1},
+        {"RA20", K::Movements, 4},      {"RA21", K::Movements, 1},
+        {"1sjourn", K::Journal, 5},     {"1sentry", K::SystemTable, 2},
+        {"1sconst", K::SystemTable, 2}, {"1scrdoc", K::SystemTable, 1},
+    };
+    ASSERT_EQ(result.statements.size(), statements.size());
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const auto& st = result.statements[i];
+        const auto& [table, kind, rows] = statements[i];
+        EXPECT_EQ(st.table, table);
+        EXPECT_EQ(st.kind, kind) << table;
+        EXPECT_EQ(st.rows, rows) << table;
+        EXPECT_TRUE(st.sent) << table;
+        EXPECT_EQ(st.error.empty(), table != "DT12") << table << ": " << st.error;
+    }
+    EXPECT_EQ(result.Find("DT12")->sqlState, "42S02");
+    EXPECT_EQ(result.Find("RA20")->phase, cleaning::Phase::Registers);
+    EXPECT_EQ(result.Find("1scrdoc")->sql, session.Sql);
+    EXPECT_FALSE(result.Failed());
+    EXPECT_FALSE(result.stopped || result.refusedNested);
 
     // The report: its header, then every status line indented by ten spaces.
     const auto report = ReadTextLines(app.File("Kelvarnost.log"));
@@ -209,18 +241,27 @@ TEST_F(CleaningRun, UnsafeNamesAreNotSentAndQuotesAreDoubled) {
     ui.documents.push_back({"DH1`x   \t   Q\t0\tИмя с кавычкой"});
     ui.documents.push_back({"DH15    \t' OR '1'='1\t0\tКавычка в виде", true});
     session.Tables.push_back(Table("RA20` , `1SCONST"));
-    session.DbfClear();
+    const cleaning::RunResult refused = session.DbfClear();
 
     const std::string nameError = "не годится для запроса";
-    int refused = 0;
+    int refusedLines = 0;
     for (const auto& l : ui.journal)
         if (l.find(nameError) != std::string::npos) {
-            ++refused;
+            ++refusedLines;
             EXPECT_TRUE(l.starts_with("!\tDH1`x") || l.starts_with("!!! \tRA20` , `1SCONST")) << l;
         }
-    EXPECT_EQ(refused, 2);
-    // The doubled quote keeps the kind one literal: the journal statement runs and spares only
-    // documents of that (absent) kind.
+    EXPECT_EQ(refusedLines, 2);
+    EXPECT_FALSE(refused.Find("DH1`x")->sent);
+    // Their documents could not be cleaned, so the journal that finds them stays.
+    EXPECT_TRUE(refused.Failed());
+    EXPECT_TRUE(Deleted("1SJOURN.DBF").empty());
+
+    // Without the unfit names the doubled quote keeps the kind one literal: the journal statement
+    // runs and spares only documents of that (absent) kind.
+    ui.documents.erase(ui.documents.end() - 2);
+    session.Tables.pop_back();
+    ui.journal.clear();
+    EXPECT_FALSE(session.DbfClear().Failed());
     EXPECT_NE(std::find(ui.journal.begin(), ui.journal.end(), "\t" + Line("1sjourn", 5)),
               ui.journal.end());
 
@@ -237,7 +278,9 @@ TEST_F(CleaningRun, InvalidDateSendsNothing) {
         ui.clearRegistry = true;
         ui.journal.clear();
         session.CutoffDate = date;
-        session.DbfClear();
+        const cleaning::RunResult result = session.DbfClear();
+        EXPECT_EQ(result.refusal, "Неверная дата в настройках: " + date);
+        EXPECT_TRUE(result.Failed() && result.statements.empty()) << date;
         const std::vector<std::string> expected = {
             "\tЧистим:   \t(удалено записей)",
             "!!! \tНеверная дата в настройках: " + date,
@@ -287,11 +330,67 @@ TEST_F(CleaningRun, WithoutAnalysisTheJournalStatementFailsForLackOfAConnection)
         "\t",
         "\tЧистим системные таблицы",
         "\t",
-        "!!! \t" + Line("1sjourn", 0, kNoConnection),
+        "!!! \t" + Line("1sjourn", 0, kJournalKept + " (DH10, DT10)"),
         "\tОчистка закончена! Времени затрачено: 0 сек",
     };
     EXPECT_EQ(ui.journal, closed);
     ExpectNothingDeleted();
+}
+
+// A movements table in use by another process: the journal that finds its old rows stays, the
+// system tables run as usual, and accounting tables the base does not have are no failure.
+TEST_F(CleaningRun, AFailedJoinKeepsTheJournal) {
+    Analyse();
+    ui.clearRegistry = true;
+    std::filesystem::remove(base.File("1SENTRY.DBF"));
+    std::filesystem::remove(base.File("1SOPER.DBF"));
+    const int fd = ::open(base.File("RA21.DBF").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const cleaning::RunResult result = session.DbfClear();
+    ::close(fd);
+
+    std::vector<std::string> failed;
+    for (const auto* f : result.Failures()) failed.push_back(f->table);
+    EXPECT_EQ(failed, (std::vector<std::string>{"RA21", "1sjourn"}));
+    EXPECT_TRUE(result.Failed());
+    EXPECT_FALSE(result.Find("1sjourn")->sent);
+    for (const char* absent : {"1sentry", "1soper"}) {
+        const auto* st = result.Find(absent);
+        ASSERT_NE(st, nullptr) << absent;
+        EXPECT_EQ(st->sqlState, "42S02") << absent;
+        EXPECT_FALSE(st->Failed()) << absent;
+    }
+    EXPECT_NE(std::find(ui.journal.begin(), ui.journal.end(),
+                        "!!! \t" + Line("1sjourn", 0, kJournalKept + " (RA21)")),
+              ui.journal.end());
+    EXPECT_TRUE(Deleted("1SJOURN.DBF").empty());
+    EXPECT_TRUE(Deleted("RA21.DBF").empty());
+    EXPECT_EQ(Deleted("1SCONST.DBF").size(), 2u);
+}
+
+// A command given from a yield of a run starts nothing: the run goes on over its own state.
+TEST_F(CleaningRun, NestedRunsAreRefused) {
+    Analyse();
+    const Connection* conn = session.Conn.get();
+    int yields = 0;
+    ui.onYield = [&] {
+        if (yields++ != 0) return;
+        EXPECT_TRUE(session.DbfClear().refusedNested);
+        session.StartWork();
+    };
+    EXPECT_FALSE(session.DbfClear().Failed());
+    EXPECT_EQ(session.Conn.get(), conn);
+    EXPECT_FALSE(session.RunActive());
+
+    yields = 0;
+    bool refused = false;
+    ui.onYield = [&] {
+        if (yields++ == 0) refused = session.DbfClear().refusedNested;
+    };
+    session.StartWork();
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(ui.alerts.empty());
 }
 
 TEST_F(CleaningRun, ElapsedTimeRoundsHalfSecondsToEvenAndPassesMidnight) {
@@ -324,20 +423,20 @@ TEST_F(CleaningRun, StopRequestEndsTheRunAfterTheStatementInProgress) {
     ui.clearRegistry = true;
     bool activeDuringRun = false;
     ui.onYield = [&] { activeDuringRun = activeDuringRun || session.CleaningActive; };
-    session.SkippedPhases = {"from an earlier run"};
     session.StopRequested = [&] { return ui.journal.size() > 1; };
-    session.DbfClear();
+    const cleaning::RunResult stopped = session.DbfClear();
 
     EXPECT_TRUE(activeDuringRun);
     EXPECT_FALSE(session.CleaningActive);
     const std::vector<std::string> journal = {"\tЧистим:   \t(удалено записей)",
                                               "\t" + Line("DH10", 2)};
     EXPECT_EQ(ui.journal, journal);
-    const std::vector<std::string> skipped = {
-        "таблицы документов", "итог чистки документов", "условие сохраняемых видов документов",
-        "регистры",           "журнал документов",      "системные таблицы",
-        "завершение"};
-    EXPECT_EQ(session.SkippedPhases, skipped);
+    using P = cleaning::Phase;
+    const std::vector<P> skipped = {P::Documents, P::DocumentsDone, P::KeptKinds, P::Registers,
+                                    P::Journal,   P::SystemTables,  P::Completion};
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.skipped, skipped);
+    EXPECT_EQ(stopped.statements.size(), 1u);
     for (const auto& f : testbase::Files())
         EXPECT_EQ(Deleted(f).size(), f == "DH10.DBF" ? 2u : 0u) << f;
 
@@ -347,8 +446,7 @@ TEST_F(CleaningRun, StopRequestEndsTheRunAfterTheStatementInProgress) {
     session.StopRequested = [&] {
         return !ui.journal.empty() && ui.journal.back().find("1sjourn") != std::string::npos;
     };
-    session.DbfClear();
-    EXPECT_EQ(session.SkippedPhases, (std::vector<std::string>{"системные таблицы", "завершение"}));
+    EXPECT_EQ(session.DbfClear().skipped, (std::vector<P>{P::SystemTables, P::Completion}));
     EXPECT_TRUE(Deleted("1SENTRY.DBF").empty());
 }
 

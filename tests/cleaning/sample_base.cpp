@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "odbc-dbf/dbf/writer.h"
+#include "dbf/writer.h"
 #include "platform/codepage.h"
 #include "platform/textfile.h"
 #include "tools/demo_base/schema.h"
@@ -12,8 +12,8 @@ namespace testbase {
 
 namespace {
 
-using dbf::FieldSpec;
-using dbf::RecordSpec;
+using dbf::FieldDef;
+using dbf::RecordDef;
 
 const int kCut = 20050101;
 
@@ -117,9 +117,9 @@ std::string LinesName(const std::string& header) {
     return "DT" + header.substr(2);
 }
 
-void Table(const std::string& dir, const std::string& name, const std::vector<FieldSpec>& fields,
+void Table(const std::string& dir, const std::string& name, const std::vector<FieldDef>& fields,
            const std::vector<std::vector<std::string>>& rows) {
-    std::vector<RecordSpec> records;
+    std::vector<RecordDef> records;
     for (const auto& r : rows) records.push_back({r});
     dbf::WriteTable(dir + "/" + name + ".DBF", fields, records, {2005, 6, 1});
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "odbc-dbf/dbf/writer.h"
+#include "dbf/writer.h"
 #include "tests/analysis/small_base.h"
 #include "tests/support/dbf_marks.h"
 #include "tests/support/temp_dir.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string dir = [] {

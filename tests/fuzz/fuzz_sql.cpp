@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "odbc-dbf/dbf/writer.h"
-#include "odbc-dbf/engine/database.h"
-#include "odbc-dbf/sql/parser.h"
+#include "dbf/writer.h"
+#include "engine/database.h"
+#include "sql/parser.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 
 #include "cleaning/statements.h"
 #include "dictionary/system_tables.h"
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 #include "tools/demo_base/demo_base.h"
 
 namespace {

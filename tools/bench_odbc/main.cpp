@@ -16,7 +16,7 @@
 
 #include "cleaning/statements.h"
 #include "dictionary/system_tables.h"
-#include "odbc-dbf/engine/database.h"
+#include "engine/database.h"
 #include "tools/bench_odbc/odbc_session.h"
 #include "tools/demo_base/demo_base.h"
 

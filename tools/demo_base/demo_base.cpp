@@ -10,14 +10,14 @@
 #include <memory>
 #include <stdexcept>
 
-#include "odbc-dbf/dbf/writer.h"
+#include "dbf/writer.h"
 #include "tools/demo_base/schema.h"
 
 namespace demo {
 
 namespace {
 
-using dbf::FieldSpec;
+using dbf::FieldDef;
 using dbf::TableWriter;
 
 constexpr dbf::TableDate kStamp{2006, 12, 31};  // header date of every generated file
@@ -146,7 +146,7 @@ class Dictionary {
     void Table(const std::string& name, const std::string& title) {
         text_ += "T=" + Pad(name, 10) + "|" + Pad(ToCp1251(title), 30) + "|" + name + "\r\n";
     }
-    void Fields(const std::vector<FieldSpec>& fields, const std::vector<std::string>& titles) {
+    void Fields(const std::vector<FieldDef>& fields, const std::vector<std::string>& titles) {
         for (size_t i = 0; i < fields.size(); ++i) {
             const auto& f = fields[i];
             text_ += "F=" + Pad(f.name, 10) + "|" + Pad(ToCp1251(titles[i]), 30) + "|" +
@@ -196,7 +196,7 @@ class Generator {
       public:
         // Unless `exactRules`, the table's third record is marked deleted too, so that even a
         // small base has deleted records everywhere.
-        Table(Generator& g, const std::string& name, std::vector<FieldSpec> fields,
+        Table(Generator& g, const std::string& name, std::vector<FieldDef> fields,
               bool exactRules = false)
             : g_(g),
               name_(name),
@@ -231,7 +231,7 @@ class Generator {
     int Firms() const { return 5 + scale_ / 10; }
 
     void References() {
-        const std::vector<FieldSpec> goods = {
+        const std::vector<FieldDef> goods = {
             {"ID", 'C', 9},       {"PARENTID", 'C', 9}, {"CODE", 'C', 8},     {"DESCR", 'C', 25},
             {"ISFOLDER", 'N', 1}, {"ISMARK", 'C', 1},   {"VERSTAMP", 'N', 6}, {"SP85", 'N', 14, 2}};
         dd_.Table("SC84", "Номенклатура");
@@ -244,7 +244,7 @@ class Generator {
                      j % 23 == 7);
         sc84.Finish();
 
-        const std::vector<FieldSpec> firms = {
+        const std::vector<FieldDef> firms = {
             {"ID", 'C', 9},       {"PARENTID", 'C', 9}, {"CODE", 'C', 8},  {"DESCR", 'C', 40},
             {"ISFOLDER", 'N', 1}, {"ISMARK", 'C', 1},   {"SP151", 'C', 12}};
         dd_.Table("SC150", "Контрагенты");
@@ -295,11 +295,11 @@ class Generator {
             dd_.Fields(move, {"Документ", "Строка", "Приход/расход", "Товар", "Количество"});
             moves.push_back(std::make_unique<Table>(*this, name, move));
         }
-        const std::vector<FieldSpec> entry = {{"DOCID", 'C', 9},   {"LINENO", 'N', 4},
-                                              {"ACCDTID", 'C', 9}, {"ACCKTID", 'C', 9},
-                                              {"SUM", 'N', 15, 2}, {"DATE", 'D', 8}};
+        const std::vector<FieldDef> entry = {{"DOCID", 'C', 9},   {"LINENO", 'N', 4},
+                                             {"ACCDTID", 'C', 9}, {"ACCKTID", 'C', 9},
+                                             {"SUM", 'N', 15, 2}, {"DATE", 'D', 8}};
         Table entries(*this, "1SENTRY", entry);
-        const std::vector<FieldSpec> oper = {
+        const std::vector<FieldDef> oper = {
             {"DOCID", 'C', 9}, {"DATE", 'D', 8}, {"SUMMA", 'N', 15, 2}, {"DESCR", 'C', 50}};
         Table opers(*this, "1SOPER", oper);
         Table crdocs(*this, "1SCRDOC", ChildDocumentFields());

@@ -5,11 +5,11 @@
 // build their tables from here.
 #include <vector>
 
-#include "odbc-dbf/dbf/writer.h"
+#include "dbf/writer.h"
 
 namespace demo {
 
-using FieldList = std::vector<dbf::FieldSpec>;
+using FieldList = std::vector<dbf::FieldDef>;
 
 // 1SJOURN, the document journal: IDJOURNAL N4, IDDOC C9, IDDOCDEF C4, APPCODE N2, DATE D8,
 // TIME C6, DOCNO C10, CLOSED N1.

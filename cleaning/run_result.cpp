@@ -1,0 +1,61 @@
+#include "cleaning/run_result.h"
+
+namespace cleaning {
+
+namespace {
+
+constexpr char kUnknownTable[] = "42S02";
+
+}  // namespace
+
+const char* PhaseName(Phase phase) {
+    switch (phase) {
+        case Phase::Documents:
+            return "таблицы документов";
+        case Phase::DocumentsDone:
+            return "итог чистки документов";
+        case Phase::KeptKinds:
+            return "условие сохраняемых видов документов";
+        case Phase::Registers:
+            return "регистры";
+        case Phase::Journal:
+            return "журнал документов";
+        case Phase::SystemTables:
+            return "системные таблицы";
+        case Phase::Completion:
+            return "завершение";
+    }
+    return "";
+}
+
+bool StatementResult::Failed() const {
+    if (error.empty()) return false;
+    const bool absentTable = sent && sqlState == kUnknownTable;
+    if (absentTable && (kind == StatementKind::Lines || kind == StatementKind::SystemTable))
+        return false;
+    return true;
+}
+
+bool StatementResult::JoinsJournal() const {
+    return kind == StatementKind::Header || kind == StatementKind::Lines ||
+           kind == StatementKind::Movements;
+}
+
+bool RunResult::Failed() const {
+    return !refusal.empty() || !Failures().empty();
+}
+
+std::vector<const StatementResult*> RunResult::Failures() const {
+    std::vector<const StatementResult*> failures;
+    for (const StatementResult& s : statements)
+        if (s.Failed()) failures.push_back(&s);
+    return failures;
+}
+
+const StatementResult* RunResult::Find(const std::string& table) const {
+    for (const StatementResult& s : statements)
+        if (s.table == table) return &s;
+    return nullptr;
+}
+
+}  // namespace cleaning

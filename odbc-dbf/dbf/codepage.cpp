@@ -1,0 +1,206 @@
+#include "dbf/codepage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "dbf/error.h"
+
+namespace dbf {
+
+namespace {
+
+// The language driver bytes of dBASE, FoxPro and Visual FoxPro files.
+struct LanguageDriver {
+    uint8_t id;
+    const char* codePage;
+};
+constexpr LanguageDriver kLanguageDrivers[] = {
+    {0x01, "CP437"},
+    {0x02, "CP850"},
+    {0x03, "CP1252"},
+    {0x04, "MACINTOSH"},
+    {0x08, "CP865"},
+    {0x09, "CP437"},
+    {0x0A, "CP850"},
+    {0x0B, "CP437"},
+    {0x0D, "CP437"},
+    {0x0E, "CP850"},
+    {0x0F, "CP437"},
+    {0x10, "CP850"},
+    {0x11, "CP437"},
+    {0x12, "CP850"},
+    {0x13, "CP932"},
+    {0x14, "CP850"},
+    {0x15, "CP437"},
+    {0x16, "CP850"},
+    {0x17, "CP865"},
+    {0x18, "CP437"},
+    {0x19, "CP437"},
+    {0x1A, "CP850"},
+    {0x1B, "CP437"},
+    {0x1C, "CP863"},
+    {0x1D, "CP850"},
+    {0x1F, "CP852"},
+    {0x22, "CP852"},
+    {0x23, "CP852"},
+    {0x24, "CP860"},
+    {0x25, "CP850"},
+    {0x26, "CP866"},
+    {0x37, "CP850"},
+    {0x40, "CP852"},
+    {0x4D, "CP936"},
+    {0x4E, "CP949"},
+    {0x4F, "CP950"},
+    {0x50, "CP874"},
+    {0x57, "CP1252"},
+    {0x58, "CP1252"},
+    {0x59, "CP1252"},
+    {0x64, "CP852"},
+    {0x65, "CP866"},
+    {0x66, "CP865"},
+    {0x67, "CP861"},
+    {0x6A, "CP737"},
+    {0x6B, "CP857"},
+    {0x6C, "CP863"},
+    {0x78, "CP950"},
+    {0x79, "CP949"},
+    {0x7A, "CP936"},
+    {0x7B, "CP932"},
+    {0x7C, "CP874"},
+    {0x7D, "CP1255"},
+    {0x7E, "CP1256"},
+    {0x86, "CP737"},
+    {0x87, "CP852"},
+    {0x88, "CP857"},
+    {0x96, "MAC-CYRILLIC"},
+    {0x97, "MAC-CENTRALEUROPE"},
+    {0xC8, "CP1250"},
+    {0xC9, "CP1251"},
+    {0xCA, "CP1254"},
+    {0xCB, "CP1253"},
+    {0xCC, "CP1257"},
+    {0xF0, "UTF-8"},
+};
+
+iconv_t Open(const std::string& to, const std::string& from) {
+    return iconv_open(to.c_str(), from.c_str());
+}
+
+bool Valid(iconv_t cd) {
+    return cd != reinterpret_cast<iconv_t>(-1);
+}
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+// Runs iconv over the whole input; on an unconvertible input byte calls onBad, which may append a
+// replacement and skip input (returns false to give up).
+template <class OnBad>
+bool Convert(void* handle, std::string_view in, std::string& out, OnBad onBad) {
+    auto cd = static_cast<iconv_t>(handle);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    out.clear();
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char chunk[1024];
+    while (true) {
+        char* dst = chunk;
+        size_t dstLeft = sizeof chunk;
+        const size_t rc = srcLeft > 0 ? iconv(cd, &src, &srcLeft, &dst, &dstLeft)
+                                      : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        out.append(chunk, sizeof chunk - dstLeft);
+        if (rc != static_cast<size_t>(-1)) {
+            if (srcLeft == 0) return true;
+            continue;
+        }
+        if (errno == E2BIG) continue;
+        if (!onBad(src, srcLeft, out)) return false;
+    }
+}
+
+}  // namespace
+
+bool IsAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+std::optional<std::string> CodePageOfLanguageDriver(uint8_t languageDriver) {
+    for (const auto& d : kLanguageDrivers)
+        if (d.id == languageDriver) return std::string(d.codePage);
+    return std::nullopt;
+}
+
+CodePageSetting CodePageSetting::Parse(std::string_view text) {
+    CodePageSetting s;
+    std::string value = Upper(text);
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    if (value.rfind("FORCE:", 0) == 0) {
+        s.force = true;
+        value.erase(0, 6);
+    }
+    if (value.empty()) throw Error("HY000", "CodePage names no code page");
+    const bool digits = value.find_first_not_of("0123456789") == std::string::npos;
+    s.codePage = digits ? "CP" + value : value;
+    const iconv_t cd = Open("UTF-8", s.codePage);
+    if (!Valid(cd))
+        throw Error("HY000", "CodePage " + std::string(text) + " is not a code page iconv knows");
+    iconv_close(cd);
+    return s;
+}
+
+TextCodec::TextCodec(std::string codePage) : codePage_(std::move(codePage)) {
+    const iconv_t to = Open("UTF-8", codePage_);
+    const iconv_t from = Valid(to) ? Open(codePage_, "UTF-8") : to;
+    if (!Valid(from)) {
+        if (Valid(to)) iconv_close(to);
+        throw Error("HY000", "iconv cannot convert the code page " + codePage_);
+    }
+    toUtf8_ = to;
+    fromUtf8_ = from;
+}
+
+TextCodec::~TextCodec() {
+    iconv_close(static_cast<iconv_t>(toUtf8_));
+    iconv_close(static_cast<iconv_t>(fromUtf8_));
+}
+
+std::string TextCodec::Decode(std::string_view stored) const {
+    if (IsAscii(stored)) return std::string(stored);
+    std::string out;
+    Convert(toUtf8_, stored, out, [](char*& src, size_t& left, std::string& o) {
+        o += "\xEF\xBF\xBD";
+        ++src, --left;
+        return true;
+    });
+    return out;
+}
+
+std::optional<std::string> TextCodec::Encode(std::string_view utf8) const {
+    if (IsAscii(utf8)) return std::string(utf8);
+    std::string out;
+    if (!Convert(fromUtf8_, utf8, out, [](char*&, size_t&, std::string&) { return false; }))
+        return std::nullopt;
+    return out;
+}
+
+CodePages::CodePages(CodePageSetting setting) : setting_(std::move(setting)) {}
+
+const TextCodec& CodePages::For(uint8_t languageDriver) {
+    std::string name = setting_.codePage;
+    if (!setting_.force)
+        if (auto own = CodePageOfLanguageDriver(languageDriver)) name = *own;
+    auto& slot = codecs_[name];
+    if (!slot) slot = std::make_unique<TextCodec>(name);
+    return *slot;
+}
+
+}  // namespace dbf

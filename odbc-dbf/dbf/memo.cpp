@@ -1,0 +1,122 @@
+#include "dbf/memo.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "dbf/error.h"
+
+namespace dbf {
+
+namespace {
+
+uint32_t Be32(const unsigned char* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+uint32_t Le32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// A memo larger than this is taken for a damaged block chain rather than read into memory.
+constexpr uint64_t kLargestMemo = 64u << 20;
+
+}  // namespace
+
+std::unique_ptr<MemoFile> MemoFile::Open(const std::string& tablePath,
+                                         const std::string& tableName) {
+    namespace fs = std::filesystem;
+    const fs::path table(tablePath);
+    const std::string stem = table.stem().string();
+    std::error_code ec;
+    for (const char* ext : {".FPT", ".DBT"}) {
+        for (fs::directory_iterator it(table.parent_path(), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string file = it->path().filename().string();
+            if (!SameNoCase(file, stem + ext)) continue;
+            File f(it->path().string(), file, File::Mode::Read);
+            return std::unique_ptr<MemoFile>(
+                new MemoFile(std::move(f), ext[1] == 'F', tableName + " (" + file + ")"));
+        }
+    }
+    return nullptr;
+}
+
+MemoFile::MemoFile(File file, bool fox, std::string name)
+    : file_(std::move(file)), fox_(fox), name_(std::move(name)) {
+    size_ = file_.Size();
+    unsigned char head[24] = {};
+    file_.ReadAt(0, head, sizeof head);
+    // FoxPro: big-endian block size at 6; dBASE IV and 7: little-endian at 20 (III: always 512).
+    const uint32_t size = fox_ ? (head[6] << 8 | head[7]) : (head[20] | head[21] << 8);
+    if (size != 0) blockSize_ = size;
+}
+
+std::optional<uint32_t> MemoFile::BlockOf(std::string_view stored) {
+    if (stored.size() == 4) {
+        const uint32_t b = Le32(reinterpret_cast<const unsigned char*>(stored.data()));
+        if (b == 0) return std::nullopt;
+        return b;
+    }
+    uint64_t value = 0;
+    bool any = false;
+    for (char c : stored) {
+        if (c == ' ' || c == '\0') continue;
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+        if (value > UINT32_MAX) return std::nullopt;
+        any = true;
+    }
+    if (!any || value == 0) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+std::string MemoFile::Read(uint32_t block) const {
+    auto damaged = [&](const std::string& fault) {
+        return Error("HY000", "memo file of " + name_ + " is damaged: block " +
+                                  std::to_string(block) + " " + fault);
+    };
+    const uint64_t at = static_cast<uint64_t>(block) * blockSize_;
+    if (at >= size_) throw damaged("lies beyond the end of the file");
+    unsigned char head[8] = {};
+    const size_t got = file_.ReadAt(at, head, sizeof head);
+    uint64_t start = at, length = 0;
+    if (fox_) {
+        if (got < 8) throw damaged("is cut short");
+        start = at + 8;
+        length = Be32(head + 4);
+    } else if (got == 8 && head[0] == 0xFF && head[1] == 0xFF && head[2] == 0x08 && head[3] == 0) {
+        // dBASE IV and 7: the length counts the eight bytes of the block's own header.
+        start = at + 8;
+        length = Le32(head + 4) < 8 ? 0 : Le32(head + 4) - 8;
+    } else {
+        // dBASE III: the text runs to a 0x1A (written twice), possibly over several blocks.
+        std::string out;
+        char chunk[512];
+        for (uint64_t pos = at; pos < size_ && out.size() < kLargestMemo;) {
+            const size_t n = file_.ReadAt(pos, chunk, sizeof chunk);
+            if (n == 0) break;
+            for (size_t i = 0; i < n; ++i)
+                if (chunk[i] == '\x1A') return out.append(chunk, i);
+            out.append(chunk, n);
+            pos += n;
+        }
+        return out;  // no terminator before the end: the text up to it
+    }
+    if (length > kLargestMemo || start + length > size_)
+        throw damaged("claims " + std::to_string(length) + " bytes past the end of the file");
+    std::string out(static_cast<size_t>(length), '\0');
+    if (file_.ReadAt(start, out.data(), out.size()) != out.size()) throw damaged("is cut short");
+    return out;
+}
+
+}  // namespace dbf

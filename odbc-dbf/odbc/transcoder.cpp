@@ -1,0 +1,50 @@
+#include "odbc/transcoder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "dbf/error.h"
+
+namespace dbfodbc {
+
+Transcoder::Transcoder(const char* to, const char* from)
+    : cd_(iconv_open(to, from)), to_(to), from_(from) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+        throw dbf::Error(
+            "HY000", "iconv cannot convert " + from_ + " to " + to_ + ": " + std::strerror(errno));
+}
+
+Transcoder::~Transcoder() {
+    iconv_close(cd_);
+}
+
+std::string Transcoder::Convert(std::string_view text, const char* failure,
+                                std::string_view replacement) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::string out(text.size() * 2 + 8, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    size_t used = 0;
+    while (inLeft > 0) {
+        char* dst = out.data() + used;
+        size_t outLeft = out.size() - used;
+        const size_t rc = iconv(cd_, &in, &inLeft, &dst, &outLeft);
+        const int error = errno;
+        used = static_cast<size_t>(dst - out.data());
+        if (rc != static_cast<size_t>(-1)) break;
+        if (error == E2BIG || out.size() - used < replacement.size()) {
+            out.resize(out.size() * 2 + replacement.size());
+            continue;
+        }
+        if (replacement.empty()) throw dbf::Error("22018", failure);
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        std::memcpy(out.data() + used, replacement.data(), replacement.size());
+        used += replacement.size();
+        ++in;
+        --inLeft;
+    }
+    out.resize(used);
+    return out;
+}
+
+}  // namespace dbfodbc

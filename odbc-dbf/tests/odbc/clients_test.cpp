@@ -1,0 +1,137 @@
+// Real clients on a generated base: unixODBC's isql, and python3-pyodbc with dbfread.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/odbc/sample_base.h"
+#include "tests/support/deleted_marks.h"
+#include "tests/support/odbc_registration.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;  // standard output and error
+};
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs a command line with input on its standard input; the environment (ODBCSYSINI, ODBCINI)
+// is this process's.
+Outcome RunClient(const std::string& command, const std::string& input, const TempDir& scratch) {
+    const std::string inputFile = scratch.File("stdin.txt");
+    std::ofstream(inputFile) << input;
+    std::string prefix;
+#ifdef DBFODBC_CLIENT_PRELOAD
+    // The clients are not sanitized, the driver they load is; their own leaks are not ours.
+    prefix = "env LD_PRELOAD=" + Quote(DBFODBC_CLIENT_PRELOAD) + " ASAN_OPTIONS=detect_leaks=0 ";
+#endif
+    Outcome out;
+    FILE* pipe = popen((prefix + command + " < " + Quote(inputFile) + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.output.append(buffer, n);
+    const int status = pclose(pipe);
+    out.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+class ClientsTest : public ::testing::Test {
+  protected:
+    ClientsTest() : odbc_(tables_.Path()) { WriteSampleBase(tables_.Path()); }
+    TempDir tables_, scratch_;
+    TempOdbc odbc_;
+};
+
+TEST_F(ClientsTest, IsqlCountsListsTablesAndDeletes) {
+    const std::string input =
+        "SELECT COUNT(*) FROM 1SJOURN\n"
+        "help\n"
+        "DELETE `DH123`.* FROM `1SJOURN.DBF` `1SJOURN`, `DH123.dbf` `DH123` WHERE "
+        "`1SJOURN`.IDDOC =`DH123`.IDDOC AND ((`1SJOURN`.DATE<{d '2005-01-01'}))\n";
+    const Outcome out = RunClient("isql -b -v " + Quote(odbc_.Dsn()), input, scratch_);
+    ASSERT_EQ(out.exitCode, 0) << out.output;
+    EXPECT_NE(out.output.find("| 3 "), std::string::npos) << out.output;  // three live records
+    for (const char* table : {"| 1SJOURN ", "| DH123 ", "| DT123 "})
+        EXPECT_NE(out.output.find(table), std::string::npos) << table << "\n" << out.output;
+    EXPECT_NE(out.output.find("SQLRowCount returns 2"), std::string::npos) << out.output;
+    EXPECT_EQ(DeletedRecordNumbers(tables_.File("DH123.DBF")), (std::vector<size_t>{0, 1}));
+}
+
+TEST_F(ClientsTest, IsqlReportsAMissingFolder) {
+    TempDir gone;
+    const std::string missing = gone.Path() + "/absent";
+    TempOdbc broken(missing, "KelvarnostBroken");
+    const Outcome out = RunClient("isql -b -v KelvarnostBroken", "", scratch_);
+    EXPECT_NE(out.exitCode, 0) << out.output;
+    EXPECT_NE(out.output.find("08001"), std::string::npos) << out.output;
+    EXPECT_NE(out.output.find(missing), std::string::npos) << out.output;
+}
+
+TEST_F(ClientsTest, RegistrationScriptMakesADsnThatIsqlReaches) {
+    TempDir config;
+    const std::string script = std::string(DBFODBC_SOURCE_DIR) + "/register-odbc.sh";
+    const std::string command = "eval \"$(" + Quote(script) + " " + Quote(config.Path()) + " " +
+                                Quote(tables_.Path()) + " Registered " +
+                                Quote(DBFODBC_DRIVER_PATH) + ")\" && isql -b Registered";
+    const Outcome out =
+        RunClient("bash -c " + Quote(command), "SELECT COUNT(*) FROM `1SJOURN`\n", scratch_);
+    ASSERT_EQ(out.exitCode, 0) << out.output;
+    EXPECT_NE(out.output.find("| 3 "), std::string::npos) << out.output;
+}
+
+TEST_F(ClientsTest, PyodbcRunsTheProgramsQueriesAndDbfreadSeesTheDeletions) {
+    const Outcome out =
+        RunClient("/usr/bin/python3 " + Quote(std::string(DBFODBC_TEST_DIR) + "/pyodbc_client.py") +
+                      " " + Quote(odbc_.Dsn()) + " " + Quote(tables_.Path()),
+                  "", scratch_);
+    EXPECT_EQ(out.exitCode, 0) << out.output;
+}
+
+// Generic clients: pyodbc with its Unicode defaults and markers, Perl DBI, PHP.
+TEST_F(ClientsTest, GenericClientsQueryTheBase) {
+    const std::string dir = DBFODBC_TEST_DIR;
+    const std::string dsn = Quote(odbc_.Dsn());
+    std::vector<std::string> commands = {"perl " + Quote(dir + "/perl_client.pl") + " " + dsn,
+                                         // Last: it deletes a document.
+                                         "/usr/bin/python3 " +
+                                             Quote(dir + "/pyodbc_parameters.py") + " " + dsn +
+                                             " " + Quote(tables_.Path())};
+#ifndef DBFODBC_CLIENT_PRELOAD
+    // PHP loads its extensions with RTLD_DEEPBIND, which no sanitizer runtime allows.
+    commands.insert(commands.begin(), "php " + Quote(dir + "/php_client.php") + " " + dsn);
+#endif
+    for (const std::string& command : commands) {
+        const Outcome out = RunClient(command, "", scratch_);
+        EXPECT_EQ(out.exitCode, 0) << command << "\n" << out.output;
+    }
+}
+
+// isql passes UTF-8 through the ANSI entry points; iusql sends UTF-16 through the Unicode ones
+// (but widens each byte it reads, so it can carry ASCII only).
+TEST_F(ClientsTest, IsqlAndIusqlMatchText) {
+    const Outcome ansi = RunClient("env LC_ALL=C.UTF-8 isql -b -v " + Quote(odbc_.Dsn()),
+                                   "SELECT COUNT(*) FROM DH123 WHERE SP101 = 'Приход'\n", scratch_);
+    EXPECT_NE(ansi.output.find("| 1 "), std::string::npos) << ansi.output;
+
+    // iusql copies a string onto itself, which a preloaded sanitizer runtime would report.
+    const Outcome wide =
+        RunClient("env ASAN_OPTIONS=detect_leaks=0:replace_str=0 iusql -b -v " + Quote(odbc_.Dsn()),
+                  "SELECT COUNT(*) FROM DH123 WHERE IDDOC = '     3   '\n"
+                  "SELECT * FROM NOSUCH\n",
+                  scratch_);
+    EXPECT_NE(wide.output.find("| 1 "), std::string::npos) << wide.output;
+    EXPECT_NE(wide.output.find("unknown table NOSUCH"), std::string::npos) << wide.output;
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "window/dummy_form.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/app_dir.h"
+#include "platform/modMutex.h"
+#include "report/prs.h"
+#include "report/report.h"
+#include "version.h"
+
+DummyForm::DummyForm(Controls& ui, FormWindow& window, FormOptions options)
+    : ui_(ui), window_(window), options_(std::move(options)), session_(ui) {
+    if (!options_.applicationDirectory.empty())
+        SetApplicationDirectory(options_.applicationDirectory);
+}
+
+std::string DummyForm::StartupCaption() {
+    return std::string(KELVARNOST_TITLE) + " " + std::to_string(KELVARNOST_VERSION_MAJOR) + "." +
+           std::to_string(KELVARNOST_VERSION_MINOR);
+}
+
+void DummyForm::Form_Load() {
+    if (options_.checkSingleInstance && !CheckSingleInstance()) {
+        int16_t Cancel = 0;
+        Form_Unload(Cancel);
+        return;
+    }
+    ui_.SetCaption(StartupCaption());
+    window_.CentreOnScreen();  // before start-up, so that an error box stands over the window
+    try {
+        session_.Startup(options_.settingsFile);
+    } catch (const std::exception& e) {
+        // The settings stay the defaults in memory; the user is told once, and the report gets
+        // the same line when it can be written.
+        try {
+            session_.ShowAlert(-1, e.what());
+        } catch (const std::exception&) {
+        }
+    }
+    window_.ShowForm();
+}
+
+void DummyForm::cmdNavigate_Click(int16_t Index) {
+    try {
+        switch (Index) {
+            case 0:
+                // The session refuses a run that would nest inside itself or the other.
+                session_.StartWork();
+                break;
+            case 1:
+                session_.DbfClear();
+                break;
+            case 2:
+                OpenReport();
+                break;
+            case 3:
+                session_.INIOpen();
+                break;
+            case 300:
+                window_.CloseForm();
+                break;
+            default:
+                break;
+        }
+    } catch (const std::exception& e) {
+        // A failure must not leave an event handler; the user sees what went wrong and goes on.
+        ui_.MessageBox(-1, e.what(), KELVARNOST_TITLE);
+    }
+}
+
+void DummyForm::Form_KeyUp(int16_t KeyCode, int16_t /*Shift*/) {
+    if (KeyCode == kKeyEscape) session_.Working = 0;
+}
+
+void DummyForm::Form_Unload(int16_t& Cancel) {
+    if (session_.CloseRefused()) {
+        Cancel = -1;
+        return;
+    }
+    try {
+        ProgressFreeAll();
+    } catch (...) {
+    }
+    session_.CloseConnection();
+    ended_ = true;
+    if (options_.endProcess) {
+        options_.endProcess();
+    } else if (session_.RunActive()) {
+        // Closed from a yield of a run (an analysis after Esc): leaving the event loop would let
+        // the run go on over the closed connection, alerting and writing the report. Every file
+        // is closed between two calls, so the process ends here.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    } else {
+        window_.QuitEventLoop();
+    }
+}

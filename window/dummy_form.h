@@ -1,0 +1,63 @@
+#pragma once
+// The main window without a toolkit: start-up, the commands by index, Esc and the close rules.
+// A window (Qt, Win32) owns one DummyForm, fills Controls and FormWindow with its own controls
+// and forwards its events here; the Session inside holds the state and the runs.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "session/controls.h"
+#include "session/session.h"
+
+struct FormOptions {
+    // false: start-up goes on as if the single-instance check had said yes.
+    bool checkSingleInstance = true;
+    // Not empty: becomes the application directory (SetApplicationDirectory) before start-up.
+    std::string applicationDirectory;
+    // Not empty: the settings file instead of application directory + title + ".ini".
+    std::string settingsFile;
+    // The last step of the unload handler; empty: the toolkit's event loop ends.
+    std::function<void()> endProcess;
+};
+
+// What the form asks of the toolkit's window.
+class FormWindow {
+  public:
+    virtual ~FormWindow() = default;
+    virtual void CentreOnScreen() = 0;
+    virtual void ShowForm() = 0;
+    // Closes the window the toolkit's way, which comes back through Form_Unload.
+    virtual void CloseForm() = 0;
+    virtual void QuitEventLoop() = 0;
+};
+
+class DummyForm {
+  public:
+    DummyForm(Controls& ui, FormWindow& window, FormOptions options);
+
+    // Start-up: the single-instance check (a second copy unloads at once and is never shown),
+    // the caption, the settings and report options, then the window is centred and shown.
+    void Form_Load();
+    void cmdNavigate_Click(int16_t Index);
+    // Esc (27) ends the analysis' Working flag; every other key and Shift are ignored.
+    void Form_KeyUp(int16_t KeyCode, int16_t Shift);
+    // Cancel becomes -1 to keep the window open (during a run); otherwise the bars are released,
+    // the connection closed and the process ended.
+    void Form_Unload(int16_t& Cancel);
+
+    // True once the unload handler has ended the process.
+    bool Ended() const { return ended_; }
+    Session& session() { return session_; }
+    const Session& session() const { return session_; }
+
+    static std::string StartupCaption();
+
+  private:
+    Controls& ui_;
+    FormWindow& window_;
+    FormOptions options_;
+    Session session_;
+    bool ended_ = false;
+};
+
+inline constexpr int16_t kKeyEscape = 27;
