@@ -10,5 +10,5 @@ TEST(WindowsAppDir, IsTheFolderOfTheExecutable) {
     ASSERT_GE(dir.size(), 3u);
     EXPECT_EQ(dir.back(), '\\');
     EXPECT_NE(dir[dir.size() - 2], '\\');
-    EXPECT_TRUE(FileExists(dir + "windows-tests.exe")) << dir;
+    EXPECT_TRUE(FileExists(dir + "platform-win-tests.exe")) << dir;
 }
