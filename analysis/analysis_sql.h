@@ -1,6 +1,6 @@
 #pragma once
 // The two queries of the analysis run. A table name that is not a plain identifier raises
-// SqlNameError (analysis/sql_names.h) instead of becoming part of a statement.
+// SqlNameError (util/sql_names.h) instead of becoming part of a statement.
 #include <string>
 
 // One row of a document header table: its first column is the document id.

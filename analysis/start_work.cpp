@@ -6,11 +6,12 @@
 
 #include "analysis/analysis_sql.h"
 #include "connection/connection.h"
-#include "util/servise.h"
-#include "session/session.h"
+#include "dictionary/system_tables.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
 #include "report/report.h"
+#include "session/session.h"
+#include "util/servise.h"
 
 namespace {
 
@@ -20,24 +21,6 @@ constexpr int kYieldsPerDocumentTable = 1001;
 constexpr size_t kIdLength = 9;
 constexpr size_t kNameWidth = 8;
 constexpr size_t kSystemNameWidth = 10;
-
-struct SystemTable {
-    const char* name;
-    const char* title;
-};
-constexpr SystemTable kSystemTables[] = {
-    {"1sentry", "Проводки"},
-    {"1soper", "Операции"},
-    {"1sconst", "Периодические реквизиты"},
-    {"1scrdoc", "Ссылки на документы в графах"},
-};
-
-std::string TrimSpaces(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 // Characters, not bytes: values come back from the connection in UTF-8.
 size_t CharCount(std::string_view utf8) {
@@ -199,7 +182,8 @@ void Session::StartWork() {
         Write("");
         Write("Добавим системные таблицы");
         for (const SystemTable& t : kSystemTables) {
-            const std::string line = PadRight(t.name, kSystemNameWidth) + "\tdbf\t" + t.title;
+            const std::string line =
+                PadRight(std::string(t.name), kSystemNameWidth) + "\tdbf\t" + std::string(t.title);
             ui.ListAddItem(CheckList::SystemTables, line);
             Write(line);
         }

@@ -42,7 +42,7 @@ std::string CopyHashed(SourceFile& source, TargetFile* target, const std::string
             if (job.progress) job.progress(name, job.done, job.total);
         }
     }
-    const std::string digest = hashing.get();
+    std::string digest = hashing.get();
     if (source.Size() != size)
         throw BackupError("файл " + source.Path() + " изменился во время чтения");
     if (target && job.flushEach) {

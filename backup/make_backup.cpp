@@ -53,7 +53,7 @@ void PrepareRoot(const std::string& root) {
 // A new folder under root: the name, or the name with -2, -3, ... when two runs share a second.
 std::string CreateFolder(const std::string& root, const std::string& name) {
     for (int n = 1; n < 100; ++n) {
-        const std::string candidate = Join(root, n == 1 ? name : name + "-" + std::to_string(n));
+        std::string candidate = Join(root, n == 1 ? name : name + "-" + std::to_string(n));
         std::error_code ec;
         if (std::filesystem::create_directory(FsPath(candidate), ec)) return candidate;
         if (ec) throw BackupError("не удалось создать папку " + candidate + ": " + Reason(ec));

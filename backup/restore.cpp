@@ -99,7 +99,7 @@ Manifest VerifyBackup(const std::string& folder, const CopyProgress& progress) {
     const std::string manifestPath = Join(folder, kManifestName);
     if (!IsFile(manifestPath))
         throw BackupError("в папке " + folder + " нет манифеста резервной копии");
-    const Manifest m = ParseManifest(ReadWhole(manifestPath));
+    Manifest m = ParseManifest(ReadWhole(manifestPath));
     CopyJob job;
     for (const ManifestEntry& e : m.files) job.total += e.size;
     job.progress = progress;

@@ -31,9 +31,7 @@ const char* PhaseName(Phase phase) {
 bool StatementResult::Failed() const {
     if (error.empty()) return false;
     const bool absentTable = sent && sqlState == kUnknownTable;
-    if (absentTable && (kind == StatementKind::Lines || kind == StatementKind::SystemTable))
-        return false;
-    return true;
+    return !(absentTable && (kind == StatementKind::Lines || kind == StatementKind::SystemTable));
 }
 
 bool StatementResult::JoinsJournal() const {

@@ -1,5 +1,6 @@
 #include "cleaning/statements.h"
 
+#include "dictionary/system_tables.h"
 #include "util/sql_names.h"
 
 namespace cleaning {
@@ -66,12 +67,12 @@ std::string JournalStatement(const std::string& K, const std::string& D, Verb v)
 
 std::optional<std::string> SystemTableStatement(const std::string& S, const std::string& D,
                                                 Verb v) {
-    if (S == "1sentry" || S == "1soper")
-        return OwnTable(S, v) + "`" + S + "`.DATE<" + DateEscape(D);
-    if (S == "1sconst")
-        return OwnTable(S, v) + "objid <> '     0   ' AND `" + S + "`.DATE<" + DateEscape(D);
-    if (S == "1scrdoc") return OwnTable(S, v) + "`" + S + "`.childdate<" + DateEscape(D);
-    return std::nullopt;
+    const SystemTable* table = FindSystemTable(S);
+    if (table == nullptr) return std::nullopt;
+    // The base's own periodic attributes (OBJID "     0   ") survive every purge.
+    const std::string kept = S == "1sconst" ? "objid <> '     0   ' AND " : "";
+    return OwnTable(S, v) + kept + "`" + S + "`." + std::string(table->dateField) + "<" +
+           DateEscape(D);
 }
 
 }  // namespace cleaning

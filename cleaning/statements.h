@@ -4,7 +4,7 @@
 // dates as ODBC escapes. For ordinary names and dates each text is the plain concatenation of
 // its pieces, byte for byte, spaces included: the driver has been seen to accept these forms.
 //
-// A table name that is not a plain identifier raises SqlNameError (analysis/sql_names.h) with a
+// A table name that is not a plain identifier raises SqlNameError (util/sql_names.h) with a
 // description for the user, so that such a name never reaches the driver. The date goes in as
 // given: the run checks it before the first statement.
 #include <optional>
@@ -35,8 +35,8 @@ std::string MovementsStatement(const std::string& A, const std::string& K, const
 inline constexpr char kJournalTable[] = "1sjourn";
 std::string JournalStatement(const std::string& K, const std::string& D, Verb v = Verb::Delete);
 
-// The statement of one of the four system tables (exact, case-sensitive names: 1sentry, 1soper,
-// 1sconst, 1scrdoc), or nothing for any other name.
+// The statement of one of the system tables (dictionary/system_tables.h, exact names), or nothing
+// for any other name.
 std::optional<std::string> SystemTableStatement(const std::string& S, const std::string& D,
                                                 Verb v = Verb::Delete);
 

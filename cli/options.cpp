@@ -1,11 +1,8 @@
 #include "cli/options.h"
 
-#include <algorithm>
-#include <array>
+#include "dictionary/system_tables.h"
 
 namespace {
-
-constexpr std::array<const char*, 4> kSystemTables = {"1sentry", "1soper", "1sconst", "1scrdoc"};
 
 // "--name VALUE" or "--name=VALUE"; true when args[i] is that option, i then at its value.
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
@@ -26,7 +23,7 @@ bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::strin
 }  // namespace
 
 bool IsSystemTableName(const std::string& name) {
-    return std::find(kSystemTables.begin(), kSystemTables.end(), name) != kSystemTables.end();
+    return FindSystemTable(name) != nullptr;
 }
 
 CliOptions ParseOptions(const std::vector<std::string>& args) {

@@ -102,9 +102,7 @@ void TextProgressBar::SetShowText(bool show) {
 }
 
 double TextProgressBar::Percent() const {
-    if (max_ == min_) throw std::domain_error("Деление на ноль");
-    double f = (double(value_) - double(min_)) / (double(max_) - double(min_));
-    return std::clamp(f, 0.0, 1.0) * 100.0 + 0.0;
+    return ProgressFraction(value_, min_, max_) * 100.0;
 }
 
 std::string TextProgressBar::Line() const {

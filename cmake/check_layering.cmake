@@ -1,7 +1,7 @@
-# cmake -DDIR=<folder> -DSTAMP=<file> -P check_layering.cmake: fails when a source of a core
-# folder includes a window, the command line or Qt; touches STAMP otherwise.
+# cmake -DDIR=<folder> -DFOLDERS=<a|b|...> -DSTAMP=<file> -P check_layering.cmake: fails when a
+# source of the folder includes Qt or a header of one of the folders; touches STAMP otherwise.
 file(GLOB files ${DIR}/*.h ${DIR}/*.cpp)
-set(forbidden "^[ \t]*#[ \t]*include[ \t]*[\"<](window/|window-qt/|window-win32/|cli/|Qt|Q[A-Z][A-Za-z]*[\">])")
+set(forbidden "^[ \t]*#[ \t]*include[ \t]*[\"<]((${FOLDERS})/|Qt|Q[A-Z][A-Za-z]*[\">])")
 set(found "")
 foreach(file ${files})
     file(STRINGS ${file} lines REGEX "${forbidden}")
@@ -10,6 +10,7 @@ foreach(file ${files})
     endforeach()
 endforeach()
 if(found)
-    message(FATAL_ERROR "The core includes nothing of a toolkit, a window or the command line:${found}")
+    string(REPLACE "|" ", " named "${FOLDERS}")
+    message(FATAL_ERROR "${DIR} includes nothing of Qt or of ${named}:${found}")
 endif()
 file(TOUCH ${STAMP})

@@ -2,9 +2,9 @@
 // system tables (T=1S) and the reference tables (T=SC).
 #include <string_view>
 
-#include "util/servise.h"
-#include "session/session.h"
 #include "platform/textfile.h"
+#include "session/session.h"
+#include "util/servise.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ std::string UserConfigDirectory() {
     } else {
         base = ".";
     }
-    const std::string dir = WithTrailingSeparator(base) + "Kelvarnost";
+    std::string dir = WithTrailingSeparator(base) + "Kelvarnost";
     std::error_code ec;
     fs::create_directories(dir, ec);  // a failure shows when a file is opened there
     return dir;

@@ -5,9 +5,9 @@
 #include "platform/clock_posix.h"
 
 #include <langinfo.h>
-#include <locale.h>
 
 #include <cctype>
+#include <clocale>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -20,14 +20,13 @@ namespace {
 class UserTimeLocale {
   public:
     explicit UserTimeLocale(const char* name) {
-        loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, static_cast<locale_t>(0));
+        loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, name, locale_t{});
         if (loc_ && std::strcmp(nl_langinfo_l(CODESET, loc_), "UTF-8") != 0) {
             freelocale(loc_);  // our texts are UTF-8; a locale in another code set is not used
-            loc_ = static_cast<locale_t>(0);
+            loc_ = locale_t{};
         }
-        if (!loc_)
-            loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        if (!loc_) loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+        if (!loc_) loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        if (!loc_) loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", locale_t{});
     }
     ~UserTimeLocale() {
         if (loc_) freelocale(loc_);
@@ -63,7 +62,7 @@ class UserTimeLocale {
     }
 
   private:
-    locale_t loc_ = static_cast<locale_t>(0);
+    locale_t loc_ = locale_t{};
 };
 
 std::string TwoDigits(int v) {

@@ -12,7 +12,7 @@ constexpr uint32_t kWaitMilliseconds = 5;
 // Upper-case hexadecimal without leading zeros; a negative code shows its two's complement.
 std::string Hex(int32_t code) {
     char digits[8];
-    auto end = std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(code), 16).ptr;
+    auto* end = std::to_chars(digits, digits + sizeof digits, static_cast<uint32_t>(code), 16).ptr;
     std::string text(digits, end);
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

@@ -1,8 +1,7 @@
 // mbrtowc/towupper/wcrtomb under a UTF-8 C locale, switched in for this thread only, so that
 // the result does not depend on the process's locale.
-#include <locale.h>
-
 #include <climits>
+#include <clocale>
 #include <cwchar>
 #include <cwctype>
 
@@ -12,8 +11,8 @@ namespace {
 
 locale_t Utf8Locale() {
     static const locale_t loc = [] {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        if (!l) l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        if (!l) l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", locale_t{});
         return l;
     }();
     return loc;
@@ -21,8 +20,7 @@ locale_t Utf8Locale() {
 
 class ThreadLocale {
   public:
-    explicit ThreadLocale(locale_t loc)
-        : previous_(loc ? uselocale(loc) : static_cast<locale_t>(0)) {}
+    explicit ThreadLocale(locale_t loc) : previous_(loc ? uselocale(loc) : locale_t{}) {}
     ~ThreadLocale() {
         if (previous_) uselocale(previous_);
     }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
+
+#include "report/prs.h"
 
 namespace pbgeo {
 
@@ -15,13 +16,6 @@ int32_t RoundHalfEven(double v) {
     r = std::clamp(r, double(std::numeric_limits<int32_t>::min()),
                    double(std::numeric_limits<int32_t>::max()));
     return static_cast<int32_t>(r);
-}
-
-double Fraction(int32_t value, int32_t min, int32_t max) {
-    if (max == min) throw std::domain_error("Деление на ноль");
-    // In double, so that no 32-bit difference can overflow.
-    double f = (double(value) - double(min)) / (double(max) - double(min));
-    return std::clamp(f, 0.0, 1.0);
 }
 
 Rect InnerRect(const Rect& r, int32_t borderStyle, int32_t appearance) {
@@ -160,7 +154,7 @@ Frame LayOut(const FrameInput& in) {
     if (in.onSurface) r = {0, 0, in.frame.right - in.frame.left, in.frame.bottom - in.frame.top};
     f.outer = r;
     f.inner = InnerRect(r, in.borderStyle, in.appearance);
-    double fraction = Fraction(in.value, in.min, in.max);
+    double fraction = ProgressFraction(in.value, in.min, in.max);
     f.horizontal = f.width > f.height;
     f.bar = BarRect(f.inner, f.horizontal, fraction, in.segments);
     if (in.segments) f.gaps = SegmentGaps(f.inner, f.bar, f.horizontal);

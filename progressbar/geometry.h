@@ -22,9 +22,6 @@ struct Point {
 // Rounds to the nearest integer, ties to the even one (149.5 -> 150, 50.5 -> 50).
 int32_t RoundHalfEven(double v);
 
-// (value - min) / (max - min), clamped to 0 ... 1; throws std::domain_error when max equals min.
-double Fraction(int32_t value, int32_t min, int32_t max);
-
 // Inner rectangle: R shrunk by 2 on every side for the soft edge (appearance 2), else by 1;
 // unchanged without a border.
 Rect InnerRect(const Rect& r, int32_t borderStyle, int32_t appearance);

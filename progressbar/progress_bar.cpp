@@ -133,7 +133,7 @@ std::unique_ptr<pcMemDC> cProgressBar::AssignPicture(const BarSurface* picture) 
 }
 
 double cProgressBar::Percent() const {
-    return pbgeo::Fraction(value_, min_, max_) * 100.0;
+    return ProgressFraction(value_, min_, max_) * 100.0;
 }
 
 void cProgressBar::Draw() {

@@ -1,11 +1,13 @@
 #include "report/prs.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <exception>
 #include <limits>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -32,6 +34,13 @@ std::string CaptionWithPercent(const std::string& Caption, double percent) {
 }
 
 }  // namespace
+
+double ProgressFraction(int32_t value, int32_t min, int32_t max) {
+    if (max == min) throw std::domain_error("Деление на ноль");
+    // In double, so that no 32-bit difference can overflow; + 0.0 turns -0 into 0.
+    double f = (double(value) - double(min)) / (double(max) - double(min));
+    return std::clamp(f, 0.0, 1.0) + 0.0;
+}
 
 std::string PercentText(double value) {
     char buf[64];

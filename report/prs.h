@@ -35,6 +35,10 @@ class ProgressHost {
     virtual std::unique_ptr<ProgressBar> CreateBar() = 0;
 };
 
+// (value - min) / (max - min), clamped to 0 ... 1; raises std::domain_error when max equals min.
+// Every bar's Percent() is 100 times this.
+double ProgressFraction(int32_t value, int32_t min, int32_t max);
+
 // Max 0 or no host: nothing. On an index that already has a bar, the new bar is released at once
 // (hiding the host), the old one stays, and nothing is raised.
 void ProgressCreate(int32_t Max, ProgressHost* Host);

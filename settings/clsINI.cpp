@@ -4,15 +4,9 @@
 
 #include "platform/text_case.h"
 #include "platform/textfile.h"
+#include "util/servise.h"
 
 namespace {
-
-std::string TrimSpaces(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
 
 bool NamesMatch(const std::string& a, const std::string& b) {
     return a == b || UpperCase(a) == UpperCase(b);

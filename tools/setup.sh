@@ -2,7 +2,7 @@
 # Installs what a fresh Debian machine lacks to build, test and run Kelvarnost.
 set -euo pipefail
 packages=(
-  g++ clang cmake make git pkg-config
+  g++ clang clang-tidy clang-format cmake make git pkg-config
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   unixodbc unixodbc-dev odbcinst

@@ -9,13 +9,6 @@ namespace {
 
 constexpr int64_t kLongMax = std::numeric_limits<int32_t>::max();
 
-std::string TrimSpaces(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 int64_t PowerOfTen(int n) {
     int64_t p = 1;
     while (n-- > 0) p *= 10;
@@ -111,4 +104,11 @@ std::string FormatDuration(int32_t Seconds) {
         return std::to_string(Seconds / 60) + " мин " + std::to_string(Seconds % 60) + " сек";
     return std::to_string(Seconds / 3600) + " час " + std::to_string(Seconds % 3600 / 60) +
            " мин " + std::to_string(Seconds % 60) + " сек";
+}
+
+std::string TrimSpaces(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
 }

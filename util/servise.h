@@ -3,6 +3,10 @@
 // are UTF-8, and the delimiters used ("|", TAB) are single bytes, so fields split safely.
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// The text without the spaces (only spaces, not tabs) at both ends.
+std::string TrimSpaces(std::string_view text);
 
 // The number of Delimiter-separated fields: 0 for an empty text, else delimiters + 1.
 int16_t CountFields(const std::string& Text, const std::string& Delimiter);

@@ -19,10 +19,10 @@ int main(int argc, char* argv[]) {
         window.OpenFailed(path, why);
     });
     SetLauncher(&opener);
-    const int rc = app.exec();
+    const int rc = QApplication::exec();
     SetLauncher(nullptr);
     return rc;
 #else
-    return app.exec();
+    return QApplication::exec();
 #endif
 }

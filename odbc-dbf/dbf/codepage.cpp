@@ -103,7 +103,7 @@ std::string Upper(std::string_view s) {
 // replacement and skip input (returns false to give up).
 template <class OnBad>
 bool Convert(void* handle, std::string_view in, std::string& out, OnBad onBad) {
-    auto cd = static_cast<iconv_t>(handle);
+    auto* cd = static_cast<iconv_t>(handle);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     out.clear();
     char* src = const_cast<char*>(in.data());

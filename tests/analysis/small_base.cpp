@@ -4,6 +4,7 @@
 
 #include "dbf/writer.h"
 #include "platform/textfile.h"
+#include "tools/demo_base/schema.h"
 
 namespace testbase {
 
@@ -12,16 +13,12 @@ const dbf::TableDate kStamp{2026, 1, 1};
 }
 
 void WriteJournal(const std::string& dir, const std::vector<JournalRow>& rows) {
-    std::vector<dbf::FieldDef> fields = {
-        {"IDJOURNAL", 'N', 4}, {"IDDOC", 'C', 9}, {"IDDOCDEF", 'C', 4}, {"APPCODE", 'N', 2},
-        {"DATE", 'D', 8},      {"TIME", 'C', 6},  {"DOCNO", 'C', 10},   {"CLOSED", 'N', 1},
-    };
     std::vector<dbf::RecordDef> records;
     int n = 0;
     for (const JournalRow& r : rows)
         records.push_back(
             {{"1", r.iddoc, r.kind, "1", "20040115", "A0B0C0", "N" + std::to_string(++n), "1"}});
-    dbf::WriteTable(dir + "/1SJOURN.DBF", fields, records, kStamp);
+    dbf::WriteTable(dir + "/1SJOURN.DBF", demo::JournalFields(), records, kStamp);
 }
 
 void WriteHeader(const std::string& dir, const std::string& name,

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "connection/connection.h"
-#include "session/plain_controls.h"
-#include "session/session.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 #include "platform/textfile.h"
 #include "report/prs.h"
+#include "session/plain_controls.h"
+#include "session/session.h"
 #include "tests/analysis/small_base.h"
+#include "tests/support/fake_progress.h"
 #include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"
@@ -21,61 +22,6 @@
 using testbase::JournalRow;
 
 namespace {
-
-// A progress host that keeps what its bars were told, for the order of the progress texts.
-class RecordingHost : public ProgressHost {
-  public:
-    struct Log {
-        std::vector<std::string> texts;
-        std::vector<int32_t> maxima;
-    };
-    explicit RecordingHost(Log& log) : log_(log) {}
-
-    int16_t Index() const override { return 0; }
-    void SetVisible(bool v) override { visible_ = v; }
-    bool Visible() const override { return visible_; }
-    std::unique_ptr<ProgressBar> CreateBar() override { return std::make_unique<Bar>(*this, log_); }
-
-  private:
-    class Bar : public ProgressBar {
-      public:
-        Bar(RecordingHost& host, Log& log) : host_(host), log_(log) {}
-        ~Bar() override { host_.SetVisible(false); }
-        void SetMin(int32_t v) override { min_ = v; }
-        void SetMax(int32_t v) override {
-            max_ = v;
-            log_.maxima.push_back(v);
-        }
-        void SetValue(int32_t v) override { value_ = v; }
-        int32_t Min() const override { return min_; }
-        int32_t Max() const override { return max_; }
-        int32_t Value() const override { return value_; }
-        void SetText(const std::string& t) override {
-            text_ = t;
-            log_.texts.push_back(t);
-        }
-        std::string Text() const override { return text_; }
-        void SetShowText(bool) override {}
-        void SetBackColor(uint32_t) override {}
-        void SetBarColor(uint32_t) override {}
-        void UseHostFont() override {}
-        double Percent() const override {
-            if (max_ == min_) throw std::domain_error("Max equals Min");
-            double p = 100.0 * (value_ - min_) / (max_ - min_);
-            return p < 0 ? 0 : p > 100 ? 100 : p;
-        }
-        void Draw() override {}
-
-      private:
-        RecordingHost& host_;
-        Log& log_;
-        int32_t min_ = 0, max_ = 100, value_ = 0;
-        std::string text_;
-    };
-
-    Log& log_;
-    bool visible_ = false;
-};
 
 std::vector<std::string> Texts(const std::vector<PlainControls::Line>& lines) {
     std::vector<std::string> out;
@@ -148,7 +94,7 @@ class StartWorkTest : public ::testing::Test {
             if (run > 0) out.push_back(last + "x" + std::to_string(run));
             run = 0;
         };
-        for (const std::string& t : progress_.texts) {
+        for (const std::string& t : host_.texts) {
             const size_t colon = t.find(": ");
             if (colon == std::string::npos) {
                 flush();
@@ -168,8 +114,7 @@ class StartWorkTest : public ::testing::Test {
     TempDir app_{"kelvarnost-app"};
     TempDir base_{"kelvarnost-base"};
     std::unique_ptr<TempOdbc> odbc_;
-    RecordingHost::Log progress_;
-    RecordingHost host_{progress_};
+    FakeProgressHost host_;
     PlainControls ui_;
     std::unique_ptr<Session> session_;
 };
@@ -222,7 +167,7 @@ TEST_F(StartWorkTest, ListsUsedKindsAndReportsEveryStepInOrder) {
 
     // 101 yields per dictionary table, 10000 after the first pass, 1001 per header table.
     EXPECT_EQ(ui_.yields, 101 * 7 + 10000 + 1001 * 6);
-    EXPECT_EQ(progress_.maxima, (std::vector<int32_t>{8, 7}));
+    EXPECT_EQ(host_.maxima, (std::vector<int32_t>{8, 7}));
     EXPECT_EQ(ProgressPhases(),
               (std::vector<std::string>{"Обработка структуры 1Cv7.DD: x7", "Готово", "0%",
                                         "Загрузка документов: x6", "Готово", "0%"}));

@@ -64,7 +64,7 @@ TEST_F(Restore, StoppedMidwayItSaysWhatCameBackAndARerunFinishes) {
 }
 
 TEST_F(Restore, RefusesABackupThatDoesNotMatchAndLeavesTheBaseAsItIs) {
-    const std::string folder = BackupAndPurge();
+    std::string folder = BackupAndPurge();
     const std::string manifest = ReadFile(folder + "/manifest.txt");
     const std::string journal = ReadFile(folder + "/1SJOURN.DBF");
     TempDir otherBase{"kelvarnost-other"};

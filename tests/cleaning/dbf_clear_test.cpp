@@ -21,6 +21,7 @@
 #include "session/session.h"
 #include "tests/cleaning/sample_base.h"
 #include "tests/support/dbf_marks.h"
+#include "tests/support/fake_progress.h"
 #include "tests/support/fixed_platform.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"
@@ -30,46 +31,6 @@ namespace {
 const std::string kNoConnection = kObjectClosedText;
 const std::string kJournalKept = "Журнал сохранён: не очищены таблицы документов или регистров";
 const char kDsn[] = "KelvarnostCleaning";
-
-// A clock that stands still until a test moves it.
-// A progress host that keeps what its bars were told.
-class RecordingHost : public ProgressHost {
-  public:
-    struct Bar : ProgressBar {
-        RecordingHost& host;
-        int32_t min = 0, max = 0, value = 0;
-        std::string text;
-        explicit Bar(RecordingHost& h) : host(h) {}
-        void SetMin(int32_t v) override { min = v; }
-        void SetMax(int32_t v) override { max = v; }
-        void SetValue(int32_t v) override { value = v; }
-        int32_t Min() const override { return min; }
-        int32_t Max() const override { return max; }
-        int32_t Value() const override { return value; }
-        void SetText(const std::string& t) override {
-            text = t;
-            host.texts.push_back(t);
-        }
-        std::string Text() const override { return text; }
-        void SetShowText(bool) override {}
-        void SetBackColor(uint32_t) override {}
-        void SetBarColor(uint32_t) override {}
-        void UseHostFont() override {}
-        double Percent() const override { return 100.0 * (value - min) / (max - min); }
-        void Draw() override {}
-    };
-    std::vector<std::string> texts;
-    Bar* last = nullptr;
-    int16_t Index() const override { return 0; }
-    void SetVisible(bool v) override { visible = v; }
-    bool Visible() const override { return visible; }
-    std::unique_ptr<ProgressBar> CreateBar() override {
-        auto bar = std::make_unique<Bar>(*this);
-        last = bar.get();
-        return bar;
-    }
-    bool visible = false;
-};
 
 DDTable Table(const std::string& name) {
     DDTable t;
@@ -127,7 +88,7 @@ class CleaningRun : public ::testing::Test {
     }
 
     FixedClock clock{"1 июня 2005 г.", "12:00:00", 1000, 2005};
-    RecordingHost host;
+    FakeProgressHost host;
     TempDir app{"kelvarnost-app"};
     TempDir base{"kelvarnost-base"};
     bool written = (testbase::Write(base.Path()), true);

@@ -6,6 +6,7 @@
 #include "dbf/writer.h"
 #include "platform/codepage.h"
 #include "platform/textfile.h"
+#include "tools/demo_base/schema.h"
 
 namespace testbase {
 
@@ -135,37 +136,25 @@ void Write(const std::string& dir) {
     for (const auto& d : kJournal)
         journal.push_back(
             {Number(++n), Id(d.id), d.kind, "1", d.date, "000000", "N" + Number(d.id), "1"});
-    Table(dir, "1SJOURN",
-          {{"IDJOURNAL", 'N', 4},
-           {"IDDOC", 'C', 9},
-           {"IDDOCDEF", 'C', 4},
-           {"APPCODE", 'N', 2},
-           {"DATE", 'D', 8},
-           {"TIME", 'C', 6},
-           {"DOCNO", 'C', 10},
-           {"CLOSED", 'N', 1}},
-          journal);
+    Table(dir, "1SJOURN", demo::JournalFields(), journal);
 
     for (const auto& t : DocTables()) {
         std::vector<std::vector<std::string>> rows;
         for (int id : t.docs) rows.push_back({Id(id), Number(id * 100)});
-        Table(dir, t.header, {{"IDDOC", 'C', 9}, {"SP101", 'N', 10}}, rows);
+        Table(dir, t.header, demo::HeaderFields({{"SP101", 'N', 10}}), rows);
         if (!t.lineDocs) continue;
         rows.clear();
         int line = 0;
         for (int id : *t.lineDocs) rows.push_back({Id(id), Number(++line), "1"});
-        Table(dir, LinesName(t.header), {{"IDDOC", 'C', 9}, {"LINENO", 'N', 4}, {"SP102", 'N', 5}},
-              rows);
+        Table(dir, LinesName(t.header), demo::LinesFields({{"SP102", 'N', 5}}), rows);
     }
     for (const auto& r : Registers()) {
         std::vector<std::vector<std::string>> rows;
         for (const char* p : r.periods) rows.push_back({p, "10"});
-        Table(dir, r.totals, {{"PERIOD", 'D', 8}, {"SP201", 'N', 10}}, rows);
+        Table(dir, r.totals, demo::TotalsFields({{"SP201", 'N', 10}}), rows);
         rows.clear();
         for (int id : r.movementDocs) rows.push_back({Id(id), "1", "0", "5"});
-        Table(dir, r.movements,
-              {{"IDDOC", 'C', 9}, {"LINENO", 'N', 4}, {"DEBKRED", 'N', 1}, {"SP201", 'N', 10}},
-              rows);
+        Table(dir, r.movements, demo::MovementFields({{"SP201", 'N', 10}}), rows);
     }
 
     std::vector<std::vector<std::string>> rows;
@@ -177,13 +166,10 @@ void Write(const std::string& dir) {
     Table(dir, "1SOPER", {{"IDDOC", 'C', 9}, {"DATE", 'D', 8}}, rows);
     rows.clear();
     for (const auto& [objid, d] : kConstants) rows.push_back({objid, Number(++id), d, "x"});
-    Table(dir, "1SCONST", {{"OBJID", 'C', 9}, {"ID", 'N', 6}, {"DATE", 'D', 8}, {"VALUE", 'C', 23}},
-          rows);
+    Table(dir, "1SCONST", demo::ConstantFields(), rows);
     rows.clear();
     for (const char* d : kChildDates) rows.push_back({"1", "p", d, Id(++id)});
-    Table(dir, "1SCRDOC",
-          {{"MDID", 'N', 9}, {"PARENTVAL", 'C', 23}, {"CHILDDATE", 'D', 8}, {"CHILDID", 'C', 9}},
-          rows);
+    Table(dir, "1SCRDOC", demo::ChildDocumentFields(), rows);
 
     // The dictionary: the journal and a reference table are skipped by the reader.
     std::vector<std::string> dd = {"#1Cv7 data dictionary", "T=1SJOURN|Журнал документов",

@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "session/plain_controls.h"
-#include "session/session.h"
 #include "platform/codepage.h"
 #include "platform/textfile.h"
+#include "session/plain_controls.h"
+#include "session/session.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -13,16 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "session/session.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 #include "platform/textfile.h"
 #include "report/report.h"
-#include "window-qt/dummy.h"
+#include "session/session.h"
 #include "tests/support/fixed_platform.h"
+#include "tests/support/fresh_report.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"
 #include "tools/demo_base/demo_base.h"
+#include "window-qt/dummy.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ class AnalysisWindowTest : public QObject {
 
     FixedClock clock_{"22 декабря 2026 г.", "12:34:56", 45296, 2026};
     std::unique_ptr<TempDir> base_, app_;
+    std::unique_ptr<FreshReport> fresh_;
     std::unique_ptr<TempOdbc> odbc_;
     demo::DemoBaseSummary summary_;
     int ended_ = 0;
@@ -102,15 +104,12 @@ void AnalysisWindowTest::initTestCase() {
 
 void AnalysisWindowTest::init() {
     app_ = std::make_unique<TempDir>("kelvarnost-e2e-app");
-    SetClock(&clock_);
-    ReportOff = false;
-    ReportFile.clear();
+    fresh_ = std::make_unique<FreshReport>("", &clock_);
     ended_ = 0;
 }
 
 void AnalysisWindowTest::cleanup() {
-    SetClock(nullptr);
-    SetApplicationDirectory("");
+    fresh_.reset();
     app_.reset();
 }
 

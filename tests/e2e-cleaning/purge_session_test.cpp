@@ -4,8 +4,8 @@
 
 #include <numeric>
 
-#include "session/session.h"
 #include "platform/app_dir.h"
+#include "session/session.h"
 #include "tests/e2e-cleaning/purge_check.h"
 #include "tests/support/dbf_marks.h"
 #include "tests/support/temp_dir.h"
@@ -56,7 +56,7 @@ TEST_P(SampleBasePurge, MarksExactlyTheSelectedRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, SampleBasePurge, ::testing::ValuesIn(e2e::Scenarios()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The generated demo base: its summary knows how many live records each statement reaches.
 class DemoBasePurge : public Purge {

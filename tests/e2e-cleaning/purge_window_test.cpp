@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "window-qt/dummy.h"
 #include "tests/e2e-cleaning/purge_check.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/temp_odbc.h"
+#include "window-qt/dummy.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ TEST(Clock, FixedClockReplacesTheSystemOneUntilReset) {
     EXPECT_NE(&CurrentClock(), &fixed);
 }
 
-TEST(Clock, SystemClockGivesTheDocumentedForms) {
+TEST(Clock, SystemClockGivesTheFormsOfTheReport) {
     SetClock(nullptr);
     Clock& clock = CurrentClock();
     EXPECT_TRUE(std::regex_match(clock.TimeText(), std::regex(R"(\d\d.\d\d.\d\d)")))

@@ -39,7 +39,8 @@ class Holder {
             ::close(down[1]);
             clsMutex m;
             m.mtxSetName(name);
-            char result = static_cast<char>(m.mtxCreate());
+            // One byte, unsigned whatever the platform's char: the result + 1.
+            auto result = static_cast<unsigned char>(m.mtxCreate() + 1);
             if (::write(up[1], &result, 1) != 1) ::_exit(3);
             char how = 0;
             if (::read(down[0], &how, 1) != 1) how = 'k';
@@ -49,10 +50,10 @@ class Holder {
         ::close(up[1]);
         ::close(down[0]);
         toChild_ = down[1];
-        char result = -1;
-        if (::read(up[0], &result, 1) != 1) result = -1;
+        unsigned char result = 0;
+        if (::read(up[0], &result, 1) != 1) result = 0;
         ::close(up[0]);
-        created_ = result;
+        created_ = int(result) - 1;
     }
     ~Holder() { End('k'); }
 

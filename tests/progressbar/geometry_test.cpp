@@ -79,8 +79,6 @@ TEST(Geometry, FrameMovesToOriginOnlyOnTheSurface) {
 
 TEST(Geometry, EqualRangeCannotBeDrawn) {
     EXPECT_THROW(LayOut({{0, 0, 200, 16}, true, 1, 1, false, 5, 7, 7}), std::domain_error);
-    EXPECT_THROW(Fraction(0, 3, 3), std::domain_error);
-    EXPECT_DOUBLE_EQ(Fraction(INT32_MAX, INT32_MIN, INT32_MAX), 1.0);
 }
 
 TEST(Geometry, LinesStopShortOfTheirEndPoint) {

@@ -1,36 +1,28 @@
-// The progress registry over the text bar (not a terminal here, so nothing is written).
+// The progress registry over a host whose bars keep what they are told.
 #include "report/prs.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
-#include "cli/text_progress.h"
+#include "tests/support/fake_progress.h"
 
 namespace {
 
 class PrsTest : public ::testing::Test {
   protected:
-    PrsTest() : host(0, pipeFd()) {}
-    ~PrsTest() override {
-        ProgressFreeAll();
-        ::close(fds_[0]);
-        ::close(fds_[1]);
-    }
-    int pipeFd() {
-        if (::pipe(fds_) != 0) ADD_FAILURE() << "pipe";
-        return fds_[1];
-    }
+    ~PrsTest() override { ProgressFreeAll(); }
     const ProgressBar& Bar(int16_t index = 0) {
         const ProgressBar* bar = ProgressLookup(index);
         if (bar == nullptr) throw std::runtime_error("no bar");
         return *bar;
     }
 
-    int fds_[2] = {-1, -1};
-    TextProgressHost host;
+    FakeProgressHost host{0};
 };
 
 }  // namespace
@@ -132,10 +124,8 @@ TEST_F(PrsTest, MissingIndexDoesNothing) {
 }
 
 TEST_F(PrsTest, RemoveHidesAndCreateShowsAgain) {
-    int fd[2];
-    ASSERT_EQ(::pipe(fd), 0);
     {
-        TextProgressHost other(-2, fd[1]);
+        FakeProgressHost other(-2);
         ProgressCreate(10, &other);
         ProgressCreate(10, &host);
         ASSERT_NE(ProgressLookup(-2), nullptr);  // the key keeps the minus sign
@@ -148,8 +138,6 @@ TEST_F(PrsTest, RemoveHidesAndCreateShowsAgain) {
         EXPECT_FALSE(host.Visible());
         EXPECT_FALSE(other.Visible());
     }
-    ::close(fd[0]);
-    ::close(fd[1]);
 }
 
 TEST_F(PrsTest, StepsBeyondMaxStopThePercentageAtHundred) {
@@ -158,4 +146,29 @@ TEST_F(PrsTest, StepsBeyondMaxStopThePercentageAtHundred) {
     for (int i = 0; i < 3; ++i) ProgressStep("", 0, false);
     EXPECT_EQ(Bar().Value(), 103);
     EXPECT_EQ(Bar().Text(), "100%");
+}
+
+TEST(ProgressFraction, ClampedAndRaisingOnAnEmptyRange) {
+    const struct {
+        int32_t value, min, max;
+        double fraction;
+    } cases[] = {
+        {5, 0, 10, 0.5},  {-3, 0, 10, 0.0},
+        {30, 0, 10, 1.0}, {INT32_MAX, INT32_MIN, INT32_MAX, 1.0},  // no 32-bit overflow
+        {5, 10, 0, 0.5},  {0, 10, 0, 1.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ProgressFraction(c.value, c.min, c.max), c.fraction)
+            << c.value << " in " << c.min << "..." << c.max;
+    EXPECT_FALSE(std::signbit(ProgressFraction(0, 0, -10)));  // no "-0%"
+    EXPECT_THROW(ProgressFraction(0, 3, 3), std::domain_error);
+
+    // A bar with Max equal to Min keeps its value and its text through a step.
+    FakeProgressHost host;
+    ProgressCreate(1, &host);
+    host.last->max = 0;
+    ProgressStep("a", 0, false);
+    EXPECT_EQ(host.last->value, 1);
+    EXPECT_EQ(host.last->text, "");
+    ProgressFreeAll();
 }

@@ -13,6 +13,7 @@
 #include "platform/launcher.h"
 #include "platform/textfile.h"
 #include "tests/support/fixed_platform.h"
+#include "tests/support/fresh_report.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -25,19 +26,8 @@ const std::string kHeader =
 class ReportTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetApplicationDirectory(dir.Path());
-        SetClock(&clock);
-        SetLauncher(&launcher);
-        ReportOff = false;
         ReportFile = "Kelvarnost.log";
-        WriteCount = 0;
-        RuleWidth = 0;
         ReportVersion = {1, 0, 12};
-    }
-    void TearDown() override {
-        SetApplicationDirectory("");
-        SetClock(nullptr);
-        SetLauncher(nullptr);
     }
     std::string Path() const { return dir.File("Kelvarnost.log"); }
     std::string Contents() const {
@@ -49,6 +39,7 @@ class ReportTest : public ::testing::Test {
     TempDir dir;
     FixedClock clock;
     RecordingLauncher launcher;
+    FreshReport fresh{dir.Path(), &clock, &launcher};
 };
 
 }  // namespace

@@ -7,37 +7,24 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "session/plain_controls.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/launcher.h"
 #include "platform/textfile.h"
 #include "report/report.h"
+#include "session/plain_controls.h"
 #include "tests/support/first_start.h"
 #include "tests/support/fixed_platform.h"
+#include "tests/support/fresh_report.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-const std::string kFirstStart = FirstStartSettings(2025);
+const std::string kFirstStartExample = FirstStartExample(2025);
 
 class SessionTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetApplicationDirectory(dir.Path());
-        SetClock(&clock);
-        SetLauncher(&launcher);
-        ReportOff = false;
-        ReportFile.clear();
-        WriteCount = 0;
-        RuleWidth = 0;
-    }
-    void TearDown() override {
-        SetApplicationDirectory("");
-        SetClock(nullptr);
-        SetLauncher(nullptr);
-    }
     static void Write(const std::string& path, const std::string& utf8) {
         std::ofstream(path, std::ios::binary) << Utf8ToAnsi(utf8);
     }
@@ -57,6 +44,7 @@ class SessionTest : public ::testing::Test {
     std::string ini = dir.File("Kelvarnost.ini");
     FixedClock clock{"1 января 2025 г.", "10:20:30", 37230, 2025};
     RecordingLauncher launcher;
+    FreshReport fresh{dir.Path(), &clock, &launcher};
     PlainControls ui;
     Session session{ui};
 };
@@ -65,7 +53,7 @@ class SessionTest : public ::testing::Test {
 
 TEST_F(SessionTest, FirstStartWritesTheDefaults) {
     session.Startup();  // the application directory + "Kelvarnost.ini"
-    EXPECT_EQ(Read(ini), kFirstStart);
+    EXPECT_EQ(Read(ini), kFirstStartExample);
     EXPECT_EQ(session.SettingsFile, std::string(ApplicationDirectory()) + "Kelvarnost.ini");
     EXPECT_EQ(session.Settings.CurrentSection, "Сообщения и отчет");
     EXPECT_FALSE(ReportOff);
@@ -119,14 +107,14 @@ TEST_F(SessionTest, ReportFileAsStored) {
 
 TEST_F(SessionTest, UnwritableSettingsRaiseAfterTheDefaultsAreInPlace) {
     // A name as long as a folder entry may be: no temporary file fits beside it.
-    const std::string ini = dir.File(std::string(251, 'k') + ".ini");
-    Write(ini, "[СООБЩЕНИЯ И ОТЧЕТ]\r\nФайл отчета=other.log\r\n");
-    EXPECT_THROW(session.Startup(ini), TextFileError);
+    const std::string longIni = dir.File(std::string(251, 'k') + ".ini");
+    Write(longIni, "[СООБЩЕНИЯ И ОТЧЕТ]\r\nФайл отчета=other.log\r\n");
+    EXPECT_THROW(session.Startup(longIni), TextFileError);
     EXPECT_EQ(ReportFile, "other.log");
     EXPECT_TRUE(FileExists(dir.File("other.log")));
     session.Settings.CurrentSection = "Параметры";
     EXPECT_EQ(session.Settings.Value("DSN"), "Kelvarnost");
-    EXPECT_EQ(Read(ini), "[СООБЩЕНИЯ И ОТЧЕТ]\r\nФайл отчета=other.log\r\n");
+    EXPECT_EQ(Read(longIni), "[СООБЩЕНИЯ И ОТЧЕТ]\r\nФайл отчета=other.log\r\n");
 }
 
 #ifndef _WIN32

@@ -36,7 +36,7 @@ void AddDefaults(clsINI& ini, const std::string& year) {
                  "Дата до которой удаляются документы в формате YYYY-MM-DD (например: 2005-01-01)");
 }
 
-const std::string kFirstStart = FirstStartSettings(2025);
+const std::string kFirstStartExample = FirstStartExample(2025);
 
 class IniFile : public ::testing::Test {
   protected:
@@ -52,7 +52,7 @@ TEST_F(IniFile, FirstStartGivesTheTwelveLinesAndReadsBackUnchanged) {
     EXPECT_EQ(ini.SectionsCount(), 0);
     AddDefaults(ini, "2025");
     ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(ReadAnsiAsUtf8(path), kFirstStart);
+    EXPECT_EQ(ReadAnsiAsUtf8(path), kFirstStartExample);
 
     clsINI again;
     again.SetFileName(path);
@@ -61,7 +61,7 @@ TEST_F(IniFile, FirstStartGivesTheTwelveLinesAndReadsBackUnchanged) {
     EXPECT_EQ(again.Value("дата"), "2025-01-01");
     AddDefaults(again, "2030");  // nothing changes: every key has a value
     ASSERT_TRUE(again.UpdateFile());
-    EXPECT_EQ(ReadAnsiAsUtf8(path), kFirstStart);
+    EXPECT_EQ(ReadAnsiAsUtf8(path), kFirstStartExample);
 }
 
 TEST_F(IniFile, HandWrittenFileIsCompletedAsStartUpDoes) {

@@ -1,8 +1,9 @@
 #pragma once
-// The settings file a first start writes, in UTF-8: the documented example with the given year.
+// The example of the first start: the settings file a first start writes, in UTF-8, for the
+// given year.
 #include <string>
 
-inline std::string FirstStartSettings(int year) {
+inline std::string FirstStartExample(int year) {
     return "[СООБЩЕНИЯ И ОТЧЕТ]\r\n"
            "Вести отчет=1\r\n"
            "Перезаписывать=1\r\n"

@@ -10,9 +10,13 @@
 
 class FixedClock : public Clock {
   public:
-    explicit FixedClock(std::string longDate = "22 декабря 2026 г.", std::string time = "14:03:27",
-                        double now = 0, int year = 2026)
-        : longDate(std::move(longDate)), time(std::move(time)), now(now), year(year) {}
+    explicit FixedClock(std::string longDateText = "22 декабря 2026 г.",
+                        std::string timeText = "14:03:27", double seconds = 0,
+                        int currentYear = 2026)
+        : longDate(std::move(longDateText)),
+          time(std::move(timeText)),
+          now(seconds),
+          year(currentYear) {}
 
     std::string LongDate() override { return longDate; }
     std::string TimeText() override { return time; }

@@ -121,3 +121,13 @@ TEST(Servise, FormatDuration) {
     };
     for (const auto& c : cases) EXPECT_EQ(FormatDuration(c.seconds), c.text) << c.seconds;
 }
+
+TEST(Servise, TrimSpacesTakesOnlySpaces) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"  ЗАО Ромашка  ", "ЗАО Ромашка"}, {"     ", ""},      {"", ""},
+        {"\tDSN \t", "\tDSN \t"},           {" a  b ", "a  b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TrimSpaces(c.in), c.out) << "[" << c.in << "]";
+}

@@ -36,5 +36,5 @@ int main(int argc, char* argv[]) {
         std::fflush(stdout);
         QCoreApplication::exit(3);
     });
-    return app.exec();
+    return QApplication::exec();
 }

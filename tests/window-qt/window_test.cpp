@@ -27,6 +27,7 @@
 #include "report/report.h"
 #include "tests/support/first_start.h"
 #include "tests/support/fixed_platform.h"
+#include "tests/support/fresh_report.h"
 #include "window-qt/desktop_opener.h"
 #include "window-qt/dummy.h"
 #include "window-qt/journal_delegate.h"
@@ -105,6 +106,7 @@ class WindowTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> dir_;
     RecordingLauncher launcher_;
+    std::unique_ptr<FreshReport> fresh_;
     int ended_ = 0;
 };
 
@@ -112,17 +114,13 @@ void WindowTest::init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
     // The report's switches belong to the process; each case starts as a fresh process would.
-    ReportOff = false;
-    ReportFile.clear();
-    WriteCount = 0;
     launcher_.opened.clear();
-    SetLauncher(&launcher_);
+    fresh_ = std::make_unique<FreshReport>("", nullptr, &launcher_);
     ended_ = 0;
 }
 
 void WindowTest::cleanup() {
-    SetLauncher(nullptr);
-    SetApplicationDirectory("");
+    fresh_.reset();
     dir_.reset();
 }
 
@@ -164,7 +162,7 @@ void WindowTest::secondCopyShowsNothingAndTouchesNothing() {
 
 void WindowTest::firstStartWritesTheDefaults() {
     auto w = Open();
-    const QByteArray expected = Ansi(FirstStartSettings(CurrentClock().CurrentYear()));
+    const QByteArray expected = Ansi(FirstStartExample(CurrentClock().CurrentYear()));
     QCOMPARE(ReadAll(Settings()), expected);
     QCOMPARE(w->windowTitle(), QStringLiteral("Kelvarnost 1.0"));
     QVERIFY(w->isVisible());

@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "cleaning/statements.h"
+#include "dictionary/system_tables.h"
 #include "engine/database.h"
 #include "tools/demo_base/demo_base.h"
 
@@ -215,41 +217,25 @@ int main(int argc, char** argv) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
     std::printf("generated scale %d in %.1f s\n", scale, Since(t));
 
-    // The sequence, as the cleaning builds it, nothing kept.
+    // The sequence, as the cleaning builds it, nothing kept, over the demo base's kinds and
+    // registers (the base is generated in the child, so its summary is not at hand here).
     const std::string d = demo::kDemoCutoff;
+    const std::string kept;
     const char* kinds[] = {"12", "27", "45", "101", "136", "230", "311", "498", "1024", "2001"};
     std::vector<Step> steps;
     for (const char* k : kinds) {
-        const std::string h = std::string("DH") + k, l = std::string("DT") + k;
-        steps.push_back({h, "DELETE `" + h + "`.* FROM `1SJOURN.DBF` `1SJOURN`, `" + h + ".dbf` `" +
-                                h + "` WHERE `1SJOURN`.IDDOC =`" + h +
-                                "`.IDDOC AND ((`1SJOURN`.DATE<{d '" + d + "'}))"});
-        steps.push_back({l, "DELETE `" + l + "`.* FROM `1SJOURN.DBF` `1SJOURN`, `" + l + ".dbf` `" +
-                                l + "` WHERE `1SJOURN`.IDDOC = `" + l +
-                                "`.IDDOC AND ((`1SJOURN`.DATE<{d '" + d + "'}))"});
+        const std::string h = std::string("DH") + k, l = cleaning::LinesTableOf(h);
+        steps.push_back({h, cleaning::HeaderStatement(h, d)});
+        steps.push_back({l, cleaning::LinesStatement(l, d)});
     }
-    const std::string kept;  // no kind kept
-    for (const char* g : {"RG405", "RG1520"})
-        steps.push_back({g, std::string("DELETE `") + g + "`.* FROM `" + g + ".dbf` `" + g +
-                                "` WHERE `" + g + "`.PERIOD<{d '" + d + "'}"});
+    for (const char* g : {"RG405", "RG1520"}) steps.push_back({g, cleaning::TotalsStatement(g, d)});
     for (const char* a : {"RA405", "RA1520"})
-        steps.push_back({a, std::string("DELETE `") + a + "`.* FROM `1SJOURN.DBF` `1SJOURN`, `" +
-                                a + ".dbf` `" + a + "` WHERE `1SJOURN`.IDDOC =`" + a +
-                                "`.IDDOC AND " + kept + "((`1SJOURN`.DATE<{d '" + d + "'}))"});
-    const std::string j = "1sjourn";
-    steps.push_back({j, "DELETE `" + j + "`.* FROM `" + j + ".dbf` `" + j + "` WHERE " + kept +
-                            " `" + j + "`.DATE<{d '" + d + "'}"});
-    for (const std::string sys : {"1sentry", "1soper"})
-        steps.push_back({sys, "DELETE `" + sys + "`.* FROM `" + sys + ".dbf` `" + sys +
-                                  "` WHERE `" + sys + "`.DATE<{d '" + d + "'}"});
-    steps.push_back({"1sconst",
-                     "DELETE `1sconst`.* FROM `1sconst.dbf` `1sconst` WHERE objid <> '     0   ' "
-                     "AND `1sconst`.DATE<{d '" +
-                         d + "'}"});
-    steps.push_back({"1scrdoc",
-                     "DELETE `1scrdoc`.* FROM `1scrdoc.dbf` `1scrdoc` WHERE "
-                     "`1scrdoc`.childdate<{d '" +
-                         d + "'}"});
+        steps.push_back({a, cleaning::MovementsStatement(a, kept, d)});
+    steps.push_back({cleaning::kJournalTable, cleaning::JournalStatement(kept, d)});
+    for (const SystemTable& table : kSystemTables) {
+        const std::string name(table.name);
+        steps.push_back({name, *cleaning::SystemTableStatement(name, d)});
+    }
 
     dbf::Database db(dir);
     db.SetKeyCache(keyCache);

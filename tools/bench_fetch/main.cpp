@@ -5,7 +5,6 @@
 // the ratio of ODBC to engine.
 #include <sql.h>
 #include <sqlext.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>

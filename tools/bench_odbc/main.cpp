@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cleaning/statements.h"
+#include "dictionary/system_tables.h"
 #include "engine/database.h"
 #include "tools/bench_odbc/odbc_session.h"
 #include "tools/demo_base/demo_base.h"
@@ -50,8 +51,10 @@ std::vector<Step> Sequence(const demo::DemoBaseSummary& base) {
     for (const std::string& a : base.movements)
         steps.push_back({a, cleaning::MovementsStatement(a, kept, d)});
     steps.push_back({cleaning::kJournalTable, cleaning::JournalStatement(kept, d)});
-    for (const char* s : {"1sentry", "1soper", "1sconst", "1scrdoc"})
-        steps.push_back({s, *cleaning::SystemTableStatement(s, d)});
+    for (const SystemTable& table : kSystemTables) {
+        const std::string name(table.name);
+        steps.push_back({name, *cleaning::SystemTableStatement(name, d)});
+    }
     return steps;
 }
 
@@ -149,8 +152,8 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < steps.size(); ++i) {
             engineTotal += engine[i].seconds;
             odbcTotal += odbc[i].seconds;
-            auto rows = [](const Timing& t) {
-                return t.failure.empty() ? std::to_string(t.rows) : std::string("failed");
+            auto rows = [](const Timing& timing) {
+                return timing.failure.empty() ? std::to_string(timing.rows) : std::string("failed");
             };
             std::printf("%-10s %10s %10.3f %10s %10.3f %9.1f ms\n", steps[i].table.c_str(),
                         rows(engine[i]).c_str(), engine[i].seconds, rows(odbc[i]).c_str(),

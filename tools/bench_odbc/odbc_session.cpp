@@ -1,9 +1,9 @@
 #include "tools/bench_odbc/odbc_session.h"
 
 #include <sqlext.h>
-#include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "dbf/writer.h"
+#include "tools/demo_base/schema.h"
 
 namespace demo {
 
@@ -237,7 +238,7 @@ class Generator {
         dd_.Fields(goods, {"", "", "Код", "Наименование", "", "", "", "Цена"});
         Table sc84(*this, "SC84", goods);
         for (int j = 0; j < Items(); ++j)
-            sc84.Add({Id(static_cast<uint64_t>(j + 1)), "     0   ", Int(j + 1),
+            sc84.Add({Id(static_cast<uint64_t>(j) + 1), "     0   ", Int(j + 1),
                       ToCp1251("Товар " + Int(j + 1)), "2", " ", Int(random_.Below(999999)),
                       Number(random_.Below(1000000) / 100.0, 2)},
                      j % 23 == 7);
@@ -250,19 +251,17 @@ class Generator {
         dd_.Fields(firms, {"", "", "Код", "Наименование", "", "", "ИНН"});
         Table sc150(*this, "SC150", firms);
         for (int j = 0; j < Firms(); ++j)
-            sc150.Add({Id(static_cast<uint64_t>(j + 1)), "     0   ", Int(j + 1),
+            sc150.Add({Id(static_cast<uint64_t>(j) + 1), "     0   ", Int(j + 1),
                        ToCp1251("ООО \"Фирма " + Int(j + 1) + "\""), "2", " ",
                        Int(7700000000 + random_.Below(99999999))});
         sc150.Finish();
     }
 
-    std::string ItemId() { return Id(static_cast<uint64_t>(random_.Below(Items()) + 1)); }
+    std::string ItemId() { return Id(static_cast<uint64_t>(random_.Below(Items())) + 1); }
 
     void Documents() {
         const int64_t docs = 100LL * scale_;
-        const std::vector<FieldDef> journal = {
-            {"IDJOURNAL", 'N', 4}, {"IDDOC", 'C', 9}, {"IDDOCDEF", 'C', 4}, {"APPCODE", 'N', 2},
-            {"DATE", 'D', 8},      {"TIME", 'C', 6},  {"DOCNO", 'C', 10},   {"CLOSED", 'N', 1}};
+        const FieldList journal = JournalFields();
         dd_.Table("1SJOURN", "Журнал документов");
         dd_.Fields(journal, {"Журнал", "Документ", "Вид документа", "", "Дата", "Время", "Номер",
                              "Проведен"});
@@ -271,20 +270,17 @@ class Generator {
         std::vector<std::unique_ptr<Table>> heads, lines;
         for (size_t k = 0; k < std::size(kKinds); ++k) {
             const int base = kKinds[k].id * 10;
-            const std::vector<FieldDef> head = {{"IDDOC", 'C', 9},
-                                                {"SP" + Int(base + 1), 'C', 9},
-                                                {"SP" + Int(base + 2), 'N', 14, 2},
-                                                {"SP" + Int(base + 3), 'C', 30}};
+            const FieldList head = HeaderFields({{"SP" + Int(base + 1), 'C', 9},
+                                                 {"SP" + Int(base + 2), 'N', 14, 2},
+                                                 {"SP" + Int(base + 3), 'C', 30}});
             const std::string& name = summary_.kinds[k].header;
             dd_.Table(name, kKinds[k].title);
             dd_.Fields(head, {"Документ", "Контрагент", "Сумма", "Комментарий"});
             heads.push_back(std::make_unique<Table>(*this, name, head, true));
             if (kKinds[k].hasLines) {
-                const std::vector<FieldDef> line = {{"IDDOC", 'C', 9},
-                                                    {"LINENO", 'N', 4},
-                                                    {"SP" + Int(base + 4), 'C', 9},
+                const FieldList line = LinesFields({{"SP" + Int(base + 4), 'C', 9},
                                                     {"SP" + Int(base + 5), 'N', 12, 3},
-                                                    {"SP" + Int(base + 6), 'N', 14, 2}};
+                                                    {"SP" + Int(base + 6), 'N', 14, 2}});
                 lines.push_back(std::make_unique<Table>(*this, summary_.kinds[k].lines, line));
             } else {
                 lines.push_back(nullptr);
@@ -292,11 +288,8 @@ class Generator {
         }
         std::vector<std::unique_ptr<Table>> moves;
         for (const auto& r : kRegisters) {
-            const std::vector<FieldDef> move = {{"IDDOC", 'C', 9},
-                                                {"LINENO", 'N', 4},
-                                                {"DEBKRED", 'N', 1},
-                                                {"SP" + Int(r.id + 1), 'C', 9},
-                                                {"SP" + Int(r.id + 2), 'N', 15, 3}};
+            const FieldList move = MovementFields(
+                {{"SP" + Int(r.id + 1), 'C', 9}, {"SP" + Int(r.id + 2), 'N', 15, 3}});
             const std::string name = "RA" + Int(r.id);
             dd_.Table(name, std::string("Движения: ") + r.title);
             dd_.Fields(move, {"Документ", "Строка", "Приход/расход", "Товар", "Количество"});
@@ -309,9 +302,7 @@ class Generator {
         const std::vector<FieldDef> oper = {
             {"DOCID", 'C', 9}, {"DATE", 'D', 8}, {"SUMMA", 'N', 15, 2}, {"DESCR", 'C', 50}};
         Table opers(*this, "1SOPER", oper);
-        const std::vector<FieldDef> crdoc = {
-            {"MDID", 'N', 9}, {"PARENTVAL", 'C', 23}, {"CHILDDATE", 'D', 8}, {"CHILDID", 'C', 9}};
-        Table crdocs(*this, "1SCRDOC", crdoc);
+        Table crdocs(*this, "1SCRDOC", ChildDocumentFields());
 
         const int span = 365 * kYears + 1;
         for (int64_t i = 0; i < docs; ++i) {
@@ -332,7 +323,7 @@ class Generator {
             if (live) ++summary_.oldByKind["1SJOURN"][kind.code];
 
             heads[k]->Add(
-                {id, Id(static_cast<uint64_t>(random_.Below(Firms()) + 1)),
+                {id, Id(static_cast<uint64_t>(random_.Below(Firms())) + 1),
                  Number(random_.Below(10000000) / 100.0, 2), ToCp1251(i % 7 == 0 ? "Срочно" : "")},
                 i % 61 == 5 || (i >= 20 && i < 30), live);
             // Every draw in its own statement: the order of a call's arguments is unspecified,
@@ -387,9 +378,8 @@ class Generator {
 
     void Totals() {
         for (const auto& r : kRegisters) {
-            const std::vector<FieldDef> total = {{"PERIOD", 'D', 8},
-                                                 {"SP" + Int(r.id + 1), 'C', 9},
-                                                 {"SP" + Int(r.id + 3), 'N', 15, 3}};
+            const FieldList total =
+                TotalsFields({{"SP" + Int(r.id + 1), 'C', 9}, {"SP" + Int(r.id + 3), 'N', 15, 3}});
             const std::string name = "RG" + Int(r.id);
             dd_.Table(name, std::string("Итоги: ") + r.title);
             dd_.Fields(total, {"Период", "Товар", "Остаток"});
@@ -401,7 +391,7 @@ class Generator {
                 for (int item = 0; item < 10 + scale_ / 10; ++item, ++n) {
                     const bool blank = n % 101 == 7;
                     const std::string p = blank ? "        " : period;
-                    t.Add({p, Id(static_cast<uint64_t>(item + 1)),
+                    t.Add({p, Id(static_cast<uint64_t>(item) + 1),
                            Number(random_.Below(10000000) / 1000.0, 3)},
                           n % 113 == 1, !blank && p < "20050101");
                 }
@@ -411,9 +401,7 @@ class Generator {
     }
 
     void Constants() {
-        const std::vector<FieldDef> cons = {
-            {"OBJID", 'C', 9}, {"ID", 'N', 6}, {"DATE", 'D', 8}, {"VALUE", 'C', 23}};
-        Table t(*this, "1SCONST", cons);
+        Table t(*this, "1SCONST", ConstantFields());
         const int span = 365 * kYears + 1;
         for (int j = 0; j < 40 + scale_; ++j) {
             const bool keep = j % 4 == 0;

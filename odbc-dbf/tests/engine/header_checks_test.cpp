@@ -12,7 +12,7 @@ namespace {
 
 // Two fields (header 32 + 2 * 32 + 1 = 97 bytes), three records of 1 + 9 + 2 bytes.
 std::string SmallTable(const TempDir& dir) {
-    const std::string path = dir.File("T.DBF");
+    std::string path = dir.File("T.DBF");
     dbf::WriteTable(path, {{"IDDOC", 'C', 9}, {"N", 'N', 2}},
                     {{{"     1   ", "1"}}, {{"     2   ", "2"}}, {{"     3   ", "3"}}},
                     {2004, 1, 1});

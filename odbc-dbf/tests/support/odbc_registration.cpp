@@ -1,9 +1,9 @@
 #include "tests/support/odbc_registration.h"
 
 #include <odbcinst.h>
-#include <stdlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>

@@ -1,8 +1,6 @@
 // The editor is the system's notepad.exe, started with "notepad.exe " + path and no shell. Only
 // .ci/windows runs this for real: it puts a recorder in place of notepad.exe in its throwaway
 // Wine prefix and names the record file in KELVARNOST_RECORD.
-#include "platform/launcher.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -13,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/launcher.h"
 #include "platform/wide_win.h"
 #include "tests/support/temp_dir.h"
 

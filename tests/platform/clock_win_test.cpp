@@ -1,9 +1,8 @@
 // The clock in the user's regional settings; .ci/windows runs this in an English and a Russian
 // locale.
-#include "platform/clock.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/codepage.h"
 
 TEST(WindowsClock, LongDateFitsTheCodePageOfTheReport) {

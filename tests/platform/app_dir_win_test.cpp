@@ -1,8 +1,7 @@
 // The application directory is the executable's, with a backslash.
-#include "platform/app_dir.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/app_dir.h"
 #include "platform/textfile.h"
 
 TEST(WindowsAppDir, IsTheFolderOfTheExecutable) {
@@ -11,5 +10,5 @@ TEST(WindowsAppDir, IsTheFolderOfTheExecutable) {
     ASSERT_GE(dir.size(), 3u);
     EXPECT_EQ(dir.back(), '\\');
     EXPECT_NE(dir[dir.size() - 2], '\\');
-    EXPECT_TRUE(FileExists(dir + "windows-tests.exe")) << dir;
+    EXPECT_TRUE(FileExists(dir + "platform-win-tests.exe")) << dir;
 }
