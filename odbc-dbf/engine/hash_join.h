@@ -74,7 +74,13 @@ class KeyIndex {
     }
     // The hash's high bits scaled to the capacity, which need not be a power of two.
     size_t SlotOf(uint64_t hash) const {
+#ifdef __SIZEOF_INT128__
         return static_cast<size_t>((static_cast<unsigned __int128>(hash) * capacity_) >> 64);
+#else
+        // No 128-bit product (32-bit builds): the capacity fits in 32 bits, so the hash's high
+        // half scaled by it does too.
+        return static_cast<size_t>(((hash >> 32) * static_cast<uint64_t>(capacity_)) >> 32);
+#endif
     }
     static uint64_t Hash(const uint64_t* key, size_t words) {
         // Each word folded in and mixed.
