@@ -16,8 +16,8 @@
 #include "tests/analysis/small_base.h"
 #include "tests/support/fake_progress.h"
 #include "tests/support/fixed_platform.h"
+#include "tests/support/odbc_registration.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
 
 using testbase::JournalRow;
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/cli/subprocess.h"
+#include "tests/support/odbc_registration.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
 
 namespace backuptest {
 

@@ -13,8 +13,8 @@
 #include "session/session.h"
 #include "tests/cleaning/sample_base.h"
 #include "tests/support/dbf_marks.h"
+#include "tests/support/odbc_registration.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
 
 namespace fs = std::filesystem;
 

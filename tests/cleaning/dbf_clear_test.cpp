@@ -23,8 +23,8 @@
 #include "tests/support/dbf_marks.h"
 #include "tests/support/fake_progress.h"
 #include "tests/support/fixed_platform.h"
+#include "tests/support/odbc_registration.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
 
 namespace {
 

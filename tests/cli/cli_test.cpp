@@ -20,8 +20,8 @@
 #include "platform/textfile.h"
 #include "tests/cli/subprocess.h"
 #include "tests/support/dbf_marks.h"
+#include "tests/support/odbc_registration.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
 #include "tools/demo_base/demo_base.h"
 
 namespace {

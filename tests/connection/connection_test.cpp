@@ -8,8 +8,8 @@
 #include "dbf/writer.h"
 #include "tests/analysis/small_base.h"
 #include "tests/support/dbf_marks.h"
+#include "tests/support/odbc_registration.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "session/session.h"
 #include "tests/e2e-cleaning/purge_check.h"
 #include "tests/support/dbf_marks.h"
+#include "tests/support/odbc_registration.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
 #include "tools/demo_base/demo_base.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "tests/e2e-cleaning/purge_check.h"
+#include "tests/support/odbc_registration.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/temp_odbc.h"
 #include "window-qt/dummy.h"
 
 namespace {
