@@ -20,6 +20,13 @@ namespace {
 
 using Pair = std::pair<uint32_t, uint32_t>;  // record numbers in table 0 and table 1
 
+// What one part of a scan on threads adds to, on a cache line of its own: parts' totals side by
+// side would pass their line between the cores on every change.
+template <class T>
+struct alignas(64) OfPart {
+    T value{};
+};
+
 bool Passes(const std::vector<const BoundExpr*>& terms, const char* const* records) {
     for (const BoundExpr* t : terms)
         if (Evaluate(*t, records) != Tri::True) return false;
@@ -257,12 +264,12 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
         // with equal keys share a chain, which is walked only the first time.
         const bool targetIsBuild = plan.target == buildSide;  // then never in parts
         std::vector<bool> walked(targetIsBuild ? build.Size() : 0, false);
-        std::vector<std::vector<uint32_t>> found(parts);
+        std::vector<OfPart<std::vector<uint32_t>>> found(parts);
         forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
             const uint32_t head = index.Head(key, hash);
             if (head == 0) return;
             if (!targetIsBuild) {
-                found[part].push_back(recno);
+                found[part].value.push_back(recno);
             } else if (!walked[head - 1]) {
                 walked[head - 1] = true;
                 for (uint32_t e = head; e != 0; e = index.Next(e))
@@ -270,13 +277,13 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
             }
         });
         for (const auto& f : found)
-            for (uint32_t r : f) (*directMarks)[r] = true;
+            for (uint32_t r : f.value) (*directMarks)[r] = true;
         return pairs;
     }
     if (count) {
         // COUNT(*) with nothing left to test: chain lengths, each counted once (in one part).
         std::vector<uint32_t> length(parts == 1 ? build.Size() : 0, 0);
-        std::vector<int64_t> counts(parts, 0);
+        std::vector<OfPart<int64_t>> counts(parts);
         forEachProbe([&](int part, uint32_t, const uint64_t* key, uint64_t hash) {
             const uint32_t head = index.Head(key, hash);
             if (head == 0) return;
@@ -285,18 +292,18 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
                 for (uint32_t e = head; e != 0; e = index.Next(e)) ++n;
                 if (parts == 1) length[head - 1] = n;
             }
-            counts[part] += n;
+            counts[part].value += n;
         });
-        for (int64_t c : counts) *count += c;
+        for (const auto& c : counts) *count += c.value;
         return pairs;
     }
-    std::vector<std::vector<Pair>> found(parts);
+    std::vector<OfPart<std::vector<Pair>>> found(parts);
     forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
         for (uint32_t e = index.Head(key, hash); e != 0; e = index.Next(e))
-            found[part].emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
-                                     buildOn0 ? recno : build.Recno(e - 1));
+            found[part].value.emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
+                                           buildOn0 ? recno : build.Recno(e - 1));
     });
-    for (auto& f : found) pairs.insert(pairs.end(), f.begin(), f.end());
+    for (auto& f : found) pairs.insert(pairs.end(), f.value.begin(), f.value.end());
     if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
@@ -406,10 +413,14 @@ StatementResult RunSingle(Plan& plan, KeyCache* cache) {
         if (!plan.never)
             InParts(plan.tables[0].table->RecordCount(), parts,
                     [&](int part, uint32_t from, uint32_t to) {
+                        // Filled on the thread's own stack: the parts' vectors side by side
+                        // share cache lines, which every push would pass between the cores.
+                        std::vector<uint32_t> mine;
                         ScanFiltered(
                             plan, 0,
-                            [&](uint32_t r, const char*) { return found[part].push_back(r), true; },
-                            from, to);
+                            [&](uint32_t r, const char*) { return mine.push_back(r), true; }, from,
+                            to);
+                        found[part] = std::move(mine);
                     });
         std::vector<uint32_t> marks = std::move(found[0]);
         for (int p = 1; p < parts; ++p) marks.insert(marks.end(), found[p].begin(), found[p].end());
