@@ -176,6 +176,7 @@ void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stri
               Side& s) {
     const PlannedTable& t = plan.tables[side];
     KeyColumn keys(column, stride);
+    keys.Reserve(t.table->RecordCount());
     ScanFiltered(plan, side, [&](uint32_t r, const char* rec) { return keys.Add(r, rec), true; });
     s.set = std::make_shared<KeySet>(std::move(keys));
     // A file changed within the last tick may change again without its times moving.

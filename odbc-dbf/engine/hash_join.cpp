@@ -92,9 +92,23 @@ KeyIndex::KeyIndex(const KeyColumn& build) : words_(build.Words()), next_(build.
     std::memset(memory, 0, bytes);
     slotMemory_.reset(static_cast<uint64_t*>(memory));
     slots_ = slotMemory_.get();
-    for (size_t i = 0; i < build.Size(); ++i) {
+    // Each key's slot is fetched a few keys ahead of its insertion: the slots are far larger
+    // than the caches, and one miss at a time would leave the memory idle.
+    constexpr size_t kAhead = 16;
+    uint64_t hashes[kAhead];
+    const size_t n = build.Size();
+    for (size_t i = 0; i < std::min(n, kAhead); ++i) {
+        hashes[i] = Hash(build.Key(i), words_);
+        Prefetch(hashes[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
         const uint64_t* key = build.Key(i);
-        auto* s = const_cast<uint64_t*>(Slot(key, Hash(key, words_)));
+        const uint64_t hash = hashes[i % kAhead];
+        if (i + kAhead < n) {
+            hashes[i % kAhead] = Hash(build.Key(i + kAhead), words_);
+            Prefetch(hashes[i % kAhead]);
+        }
+        auto* s = const_cast<uint64_t*>(Slot(key, hash));
         if ((s[words_ - 1] >> 32) == 0) std::copy_n(key, words_, s);
         next_[i] = static_cast<uint32_t>(s[words_ - 1] >> 32);
         s[words_ - 1] = (s[words_ - 1] & kKeyBits) | static_cast<uint64_t>(i + 1) << 32;
