@@ -376,32 +376,31 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache, Visit&& visit) {
                                   std::to_string(column.width) + "|" +
                                   std::to_string(t.table->RecordCount());
     const RecordFilter filter(t.filters, 0);
-    if (auto index = cache->Find<ColumnIndex>(signature, identity)) {
+    const auto answer = [&](const ColumnIndex& index) {
         std::vector<uint32_t> recnos;
-        index->ForEachCandidate(equality->second, [&](uint32_t r) { recnos.push_back(r); });
+        index.ForEachCandidate(equality->second, [&](uint32_t r) { recnos.push_back(r); });
         std::reverse(recnos.begin(), recnos.end());
         std::string record;
         for (uint32_t r : recnos) {
             t.table->Read(r, record);
             if (record[0] != '*' && filter.Passes(record.data()) && !visit(record.data())) break;
         }
+    };
+    if (auto index = cache->Find<ColumnIndex>(signature, identity)) {
+        answer(*index);
         return true;
     }
     if (!IsSettled(identity)) return false;
-    // The one scan the query needs anyway also fills the index; once the query has its rows the
-    // scan goes on for the index alone.
+    // One scan fills the index, which then answers the query as it will the next ones.
     auto index = std::make_shared<ColumnIndex>(column.offset, static_cast<uint32_t>(column.width),
                                                t.table->RecordCount());
     const uint32_t length = t.table->RecordLength();
-    bool wanted = true;
     t.table->ScanChunks([&](uint32_t first, uint32_t n, const char* rec) {
-        for (uint32_t i = 0; i < n; ++i, rec += length) {
-            if (*rec == '*') continue;
-            index->Add(first + i, rec);
-            if (wanted && filter.Passes(rec)) wanted = visit(rec);
-        }
+        for (uint32_t i = 0; i < n; ++i, rec += length)
+            if (*rec != '*') index->Add(first + i, rec);
         return true;
     });
+    answer(*index);
     cache->Store(t.table->Path(), signature, identity, std::move(index));
     return true;
 }
