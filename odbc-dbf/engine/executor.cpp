@@ -184,9 +184,9 @@ void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stri
     if (s.kept) cache->Store(t.table->Path(), s.signature, s.identity, s.set);
 }
 
-// Either marks the target's matching records in `directMarks`, or counts the pairs into
-// `count`, or (both null) returns the pairs in file order.
-std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>* directMarks,
+// Either appends the target's matching records to `directMarks` in record order, each once, or
+// counts the pairs into `count`, or (both null) returns the pairs in file order.
+std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<uint32_t>* directMarks,
                            int64_t* count) {
     const BoundColumn& col0 = plan.joinKey->first;
     const BoundColumn& col1 = plan.joinKey->second;
@@ -265,6 +265,8 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
         // with equal keys share a chain, which is walked only the first time.
         const bool targetIsBuild = plan.target == buildSide;  // then never in parts
         std::vector<bool> walked(targetIsBuild ? build.Size() : 0, false);
+        std::vector<bool> marked(targetIsBuild ? plan.tables[plan.target].table->RecordCount() : 0,
+                                 false);
         std::vector<OfPart<std::vector<uint32_t>>> found(parts);
         forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
             const uint32_t head = index.Head(key, hash);
@@ -274,11 +276,14 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
             } else if (!walked[head - 1]) {
                 walked[head - 1] = true;
                 for (uint32_t e = head; e != 0; e = index.Next(e))
-                    (*directMarks)[build.Recno(e - 1)] = true;
+                    marked[build.Recno(e - 1)] = true;
             }
         });
+        // The probe side's parts are consecutive and each in record order: together, in order.
         for (const auto& f : found)
-            for (uint32_t r : f.value) (*directMarks)[r] = true;
+            directMarks->insert(directMarks->end(), f.value.begin(), f.value.end());
+        for (size_t r = 0; r < marked.size(); ++r)
+            if (marked[r]) directMarks->push_back(static_cast<uint32_t>(r));
         return pairs;
     }
     if (count) {
@@ -474,10 +479,7 @@ StatementResult RunPair(Plan& plan, KeyCache* cache) {
             if (!deleting && rows.CountsOnly() && plan.residual.empty()) {
                 HashJoin(plan, cache, nullptr, &count);
             } else if (deleting && plan.residual.empty()) {
-                std::vector<bool> direct(plan.tables[plan.target].table->RecordCount(), false);
-                HashJoin(plan, cache, &direct, nullptr);
-                for (size_t r = 0; r < direct.size(); ++r)
-                    if (direct[r]) marks.push_back(static_cast<uint32_t>(r));
+                HashJoin(plan, cache, &marks, nullptr);
             } else {
                 PairReader reader(plan);
                 for (const Pair& p : HashJoin(plan, cache, nullptr, nullptr)) {
