@@ -193,6 +193,14 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<uint32
     const size_t stride = KeyColumn::StrideFor(col0, col1);
     Side sides[2] = {CachedKeys(plan, 0, col0, stride, cache),
                      CachedKeys(plan, 1, col1, stride, cache)};
+    // A side the cache may keep is read first: once kept, its index serves this statement as
+    // it will the next ones, and the other side need not be held.
+    if (!sides[0].kept && !sides[1].kept)
+        for (int i = 0; i < 2; ++i)
+            if (!sides[i].signature.empty()) {
+                ScanKeys(plan, i, i == 0 ? col0 : col1, stride, cache, sides[i]);
+                break;
+            }
     // With one side's index kept (the cleaning joins every document table with the same
     // journal keys), the other side is probed as it is read, never held. Otherwise both are read
     // and the smaller one is built on.
