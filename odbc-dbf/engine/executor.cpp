@@ -58,11 +58,12 @@ unsigned CoresAllowed() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// How many threads a scan of the table pays for: one per 4 MiB, as many as the machine has,
-// at most 8 (beyond that the page cache's bandwidth, not the CPU, bounds a scan).
+// How many threads a scan of the table pays for: one per MiB (a thread costs tens of microseconds;
+// a MiB of records takes a core about a millisecond), as many as the machine has, at most 8 (beyond
+// that the page cache's bandwidth, not the CPU, bounds a scan).
 int PartsFor(const Table& table) {
     const uint64_t bytes = static_cast<uint64_t>(table.RecordCount()) * table.RecordLength();
-    const uint64_t byBytes = bytes / (4u << 20);
+    const uint64_t byBytes = bytes / (1u << 20);
     const unsigned cores = CoresAllowed();
     return static_cast<int>(std::clamp<uint64_t>(std::min<uint64_t>(byBytes, cores), 1, 8));
 }
