@@ -6,16 +6,26 @@
 # reads (the journal and the document headers). Prints wall time, CPU, peak memory and the most
 # threads seen for each.
 #
-#   tools/bench_purge.sh [BUILD_DIR] [SCALE]
+#   tools/bench_purge.sh [BUILD_DIR] [SCALE...]
 #
-# BUILD_DIR defaults to build/ (configured and built beforehand); SCALE to 10000, that is
-# 1,000,000 documents in the journal (see tools/demo_base/demo_base.h). WORK_DIR, when set, keeps
+# BUILD_DIR defaults to build/ (configured and built beforehand); the scales to 3500 and 10000,
+# that is 350,000 and 1,000,000 documents in the journal (about 130 and 370 MB, see
+# tools/demo_base/demo_base.h), each measured in turn. WORK_DIR, when set, keeps
 # the base there instead of a temporary folder removed at the end; BENCH_ENGINE=0 skips the
 # engine's own benchmark (kelvarnost-bench-engine) that otherwise runs after the purge.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
-scale=${2:-10000}
+if [ $# -ne 2 ]; then
+  scales=("${@:2}")
+  [ ${#scales[@]} -gt 0 ] || scales=(3500 10000)
+  for s in "${scales[@]}"; do
+    echo "=== scale $s"
+    "$0" "$build" "$s"
+  done
+  exit 0
+fi
+scale=$2
 
 find_built() {
   local found

@@ -1,5 +1,7 @@
 #include "engine/column_index.h"
 
+#include <cstring>
+
 namespace dbf::engine {
 
 ColumnIndex::ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount)
@@ -12,12 +14,32 @@ ColumnIndex::ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount)
 }
 
 size_t ColumnIndex::Bucket(const char* bytes) const {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a, then mixed down to the low bits
-    for (uint32_t i = 0; i < width_; ++i)
-        h = (h ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
+    // A word at a time: a multiply per byte in a row would be the whole cost of a scan that
+    // fills the index.
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    const auto mix = [&](uint64_t w) {
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h ^= h >> 32;
+    };
+    uint32_t i = 0;
+    for (; i + 8 <= width_; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        mix(w);
+    }
+    if (i < width_) {
+        uint64_t w = 0;
+        if (width_ >= 8) {
+            std::memcpy(&w, bytes + width_ - 8, 8);  // the last eight bytes, the new ones high
+            w >>= (8 - (width_ - i)) * 8;
+        } else {
+            for (uint32_t k = 0; k < width_; ++k)
+                w |= static_cast<uint64_t>(static_cast<unsigned char>(bytes[k])) << (k * 8);
+        }
+        mix(w);
+    }
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 29;
     return static_cast<size_t>(h) & mask_;
 }
 

@@ -20,6 +20,13 @@ namespace {
 
 using Pair = std::pair<uint32_t, uint32_t>;  // record numbers in table 0 and table 1
 
+// What one part of a scan on threads adds to, on a cache line of its own: parts' totals side by
+// side would pass their line between the cores on every change.
+template <class T>
+struct alignas(64) OfPart {
+    T value{};
+};
+
 bool Passes(const std::vector<const BoundExpr*>& terms, const char* const* records) {
     for (const BoundExpr* t : terms)
         if (Evaluate(*t, records) != Tri::True) return false;
@@ -51,11 +58,12 @@ unsigned CoresAllowed() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// How many threads a scan of the table pays for: one per 4 MiB, as many as the machine has,
-// at most 8 (beyond that the page cache's bandwidth, not the CPU, bounds a scan).
+// How many threads a scan of the table pays for: one per MiB (a thread costs tens of microseconds;
+// a MiB of records takes a core about a millisecond), as many as the machine has, at most 8 (beyond
+// that the page cache's bandwidth, not the CPU, bounds a scan).
 int PartsFor(const Table& table) {
     const uint64_t bytes = static_cast<uint64_t>(table.RecordCount()) * table.RecordLength();
-    const uint64_t byBytes = bytes / (4u << 20);
+    const uint64_t byBytes = bytes / (1u << 20);
     const unsigned cores = CoresAllowed();
     return static_cast<int>(std::clamp<uint64_t>(std::min<uint64_t>(byBytes, cores), 1, 8));
 }
@@ -169,6 +177,7 @@ void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stri
               Side& s) {
     const PlannedTable& t = plan.tables[side];
     KeyColumn keys(column, stride);
+    keys.Reserve(t.table->RecordCount());
     ScanFiltered(plan, side, [&](uint32_t r, const char* rec) { return keys.Add(r, rec), true; });
     s.set = std::make_shared<KeySet>(std::move(keys));
     // A file changed within the last tick may change again without its times moving.
@@ -176,15 +185,23 @@ void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stri
     if (s.kept) cache->Store(t.table->Path(), s.signature, s.identity, s.set);
 }
 
-// Either marks the target's matching records in `directMarks`, or counts the pairs into
-// `count`, or (both null) returns the pairs in file order.
-std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>* directMarks,
+// Either appends the target's matching records to `directMarks` in record order, each once, or
+// counts the pairs into `count`, or (both null) returns the pairs in file order.
+std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<uint32_t>* directMarks,
                            int64_t* count) {
     const BoundColumn& col0 = plan.joinKey->first;
     const BoundColumn& col1 = plan.joinKey->second;
     const size_t stride = KeyColumn::StrideFor(col0, col1);
     Side sides[2] = {CachedKeys(plan, 0, col0, stride, cache),
                      CachedKeys(plan, 1, col1, stride, cache)};
+    // A side the cache may keep is read first: once kept, its index serves this statement as
+    // it will the next ones, and the other side need not be held.
+    if (!sides[0].kept && !sides[1].kept)
+        for (int i = 0; i < 2; ++i)
+            if (!sides[i].signature.empty()) {
+                ScanKeys(plan, i, i == 0 ? col0 : col1, stride, cache, sides[i]);
+                break;
+            }
     // With one side's index kept (the cleaning joins every document table with the same
     // journal keys), the other side is probed as it is read, never held. Otherwise both are read
     // and the smaller one is built on.
@@ -257,26 +274,31 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
         // with equal keys share a chain, which is walked only the first time.
         const bool targetIsBuild = plan.target == buildSide;  // then never in parts
         std::vector<bool> walked(targetIsBuild ? build.Size() : 0, false);
-        std::vector<std::vector<uint32_t>> found(parts);
+        std::vector<bool> marked(targetIsBuild ? plan.tables[plan.target].table->RecordCount() : 0,
+                                 false);
+        std::vector<OfPart<std::vector<uint32_t>>> found(parts);
         forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
             const uint32_t head = index.Head(key, hash);
             if (head == 0) return;
             if (!targetIsBuild) {
-                found[part].push_back(recno);
+                found[part].value.push_back(recno);
             } else if (!walked[head - 1]) {
                 walked[head - 1] = true;
                 for (uint32_t e = head; e != 0; e = index.Next(e))
-                    (*directMarks)[build.Recno(e - 1)] = true;
+                    marked[build.Recno(e - 1)] = true;
             }
         });
+        // The probe side's parts are consecutive and each in record order: together, in order.
         for (const auto& f : found)
-            for (uint32_t r : f) (*directMarks)[r] = true;
+            directMarks->insert(directMarks->end(), f.value.begin(), f.value.end());
+        for (size_t r = 0; r < marked.size(); ++r)
+            if (marked[r]) directMarks->push_back(static_cast<uint32_t>(r));
         return pairs;
     }
     if (count) {
         // COUNT(*) with nothing left to test: chain lengths, each counted once (in one part).
         std::vector<uint32_t> length(parts == 1 ? build.Size() : 0, 0);
-        std::vector<int64_t> counts(parts, 0);
+        std::vector<OfPart<int64_t>> counts(parts);
         forEachProbe([&](int part, uint32_t, const uint64_t* key, uint64_t hash) {
             const uint32_t head = index.Head(key, hash);
             if (head == 0) return;
@@ -285,18 +307,18 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<bool>*
                 for (uint32_t e = head; e != 0; e = index.Next(e)) ++n;
                 if (parts == 1) length[head - 1] = n;
             }
-            counts[part] += n;
+            counts[part].value += n;
         });
-        for (int64_t c : counts) *count += c;
+        for (const auto& c : counts) *count += c.value;
         return pairs;
     }
-    std::vector<std::vector<Pair>> found(parts);
+    std::vector<OfPart<std::vector<Pair>>> found(parts);
     forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
         for (uint32_t e = index.Head(key, hash); e != 0; e = index.Next(e))
-            found[part].emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
-                                     buildOn0 ? recno : build.Recno(e - 1));
+            found[part].value.emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
+                                           buildOn0 ? recno : build.Recno(e - 1));
     });
-    for (auto& f : found) pairs.insert(pairs.end(), f.begin(), f.end());
+    for (auto& f : found) pairs.insert(pairs.end(), f.value.begin(), f.value.end());
     if (!std::is_sorted(pairs.begin(), pairs.end())) std::sort(pairs.begin(), pairs.end());
     return pairs;
 }
@@ -368,32 +390,31 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache, Visit&& visit) {
                                   std::to_string(column.width) + "|" +
                                   std::to_string(t.table->RecordCount());
     const RecordFilter filter(t.filters, 0);
-    if (auto index = cache->Find<ColumnIndex>(signature, identity)) {
+    const auto answer = [&](const ColumnIndex& index) {
         std::vector<uint32_t> recnos;
-        index->ForEachCandidate(equality->second, [&](uint32_t r) { recnos.push_back(r); });
+        index.ForEachCandidate(equality->second, [&](uint32_t r) { recnos.push_back(r); });
         std::reverse(recnos.begin(), recnos.end());
         std::string record;
         for (uint32_t r : recnos) {
             t.table->Read(r, record);
             if (record[0] != '*' && filter.Passes(record.data()) && !visit(record.data())) break;
         }
+    };
+    if (auto index = cache->Find<ColumnIndex>(signature, identity)) {
+        answer(*index);
         return true;
     }
     if (!IsSettled(identity)) return false;
-    // The one scan the query needs anyway also fills the index; once the query has its rows the
-    // scan goes on for the index alone.
+    // One scan fills the index, which then answers the query as it will the next ones.
     auto index = std::make_shared<ColumnIndex>(column.offset, static_cast<uint32_t>(column.width),
                                                t.table->RecordCount());
     const uint32_t length = t.table->RecordLength();
-    bool wanted = true;
     t.table->ScanChunks([&](uint32_t first, uint32_t n, const char* rec) {
-        for (uint32_t i = 0; i < n; ++i, rec += length) {
-            if (*rec == '*') continue;
-            index->Add(first + i, rec);
-            if (wanted && filter.Passes(rec)) wanted = visit(rec);
-        }
+        for (uint32_t i = 0; i < n; ++i, rec += length)
+            if (*rec != '*') index->Add(first + i, rec);
         return true;
     });
+    answer(*index);
     cache->Store(t.table->Path(), signature, identity, std::move(index));
     return true;
 }
@@ -406,10 +427,14 @@ StatementResult RunSingle(Plan& plan, KeyCache* cache) {
         if (!plan.never)
             InParts(plan.tables[0].table->RecordCount(), parts,
                     [&](int part, uint32_t from, uint32_t to) {
+                        // Filled on the thread's own stack: the parts' vectors side by side
+                        // share cache lines, which every push would pass between the cores.
+                        std::vector<uint32_t> mine;
                         ScanFiltered(
                             plan, 0,
-                            [&](uint32_t r, const char*) { return found[part].push_back(r), true; },
-                            from, to);
+                            [&](uint32_t r, const char*) { return mine.push_back(r), true; }, from,
+                            to);
+                        found[part] = std::move(mine);
                     });
         std::vector<uint32_t> marks = std::move(found[0]);
         for (int p = 1; p < parts; ++p) marks.insert(marks.end(), found[p].begin(), found[p].end());
@@ -463,10 +488,7 @@ StatementResult RunPair(Plan& plan, KeyCache* cache) {
             if (!deleting && rows.CountsOnly() && plan.residual.empty()) {
                 HashJoin(plan, cache, nullptr, &count);
             } else if (deleting && plan.residual.empty()) {
-                std::vector<bool> direct(plan.tables[plan.target].table->RecordCount(), false);
-                HashJoin(plan, cache, &direct, nullptr);
-                for (size_t r = 0; r < direct.size(); ++r)
-                    if (direct[r]) marks.push_back(static_cast<uint32_t>(r));
+                HashJoin(plan, cache, &marks, nullptr);
             } else {
                 PairReader reader(plan);
                 for (const Pair& p : HashJoin(plan, cache, nullptr, nullptr)) {

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <bit>
 #include <new>
 
 namespace dbf::engine {
@@ -24,7 +25,27 @@ size_t KeyColumn::StrideFor(const BoundColumn& a, const BoundColumn& b) {
 }
 
 bool KeyColumn::Make(const char* record, uint64_t* out) const {
-    std::fill_n(out, words_, 0x2020202020202020ull);
+    constexpr uint64_t kSpaces = 0x2020202020202020ull;
+    if (column_.cls == ValueClass::Text && column_.type != 'L' && column_.width >= 8) {
+        // Whole words, so that the hash reads back what was stored: bytes stored one by one over
+        // a word stall the word's load until they land. The last part word is the field's last
+        // eight bytes shifted down, which stay within the record.
+        static_assert(std::endian::native == std::endian::little);
+        const char* src = record + column_.offset;
+        const auto width = static_cast<size_t>(column_.width);
+        const size_t full = width / 8, tail = width % 8;
+        size_t i = 0;
+        for (; i < full; ++i) std::memcpy(&out[i], src + i * 8, 8);
+        if (tail != 0) {
+            uint64_t last;
+            std::memcpy(&last, src + width - 8, 8);
+            out[i++] = (last >> ((8 - tail) * 8)) | (kSpaces << (tail * 8));
+        }
+        for (; i < words_; ++i) out[i] = kSpaces;
+        out[words_ - 1] &= 0xFFFFFFFFull;
+        return true;
+    }
+    std::fill_n(out, words_, kSpaces);
     out[words_ - 1] &= 0xFFFFFFFFull;
     auto* bytes = reinterpret_cast<char*>(out);
     if (column_.cls == ValueClass::Text && column_.type != 'L') {
@@ -71,9 +92,23 @@ KeyIndex::KeyIndex(const KeyColumn& build) : words_(build.Words()), next_(build.
     std::memset(memory, 0, bytes);
     slotMemory_.reset(static_cast<uint64_t*>(memory));
     slots_ = slotMemory_.get();
-    for (size_t i = 0; i < build.Size(); ++i) {
+    // Each key's slot is fetched a few keys ahead of its insertion: the slots are far larger
+    // than the caches, and one miss at a time would leave the memory idle.
+    constexpr size_t kAhead = 16;
+    uint64_t hashes[kAhead];
+    const size_t n = build.Size();
+    for (size_t i = 0; i < std::min(n, kAhead); ++i) {
+        hashes[i] = Hash(build.Key(i), words_);
+        Prefetch(hashes[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
         const uint64_t* key = build.Key(i);
-        auto* s = const_cast<uint64_t*>(Slot(key, Hash(key, words_)));
+        const uint64_t hash = hashes[i % kAhead];
+        if (i + kAhead < n) {
+            hashes[i % kAhead] = Hash(build.Key(i + kAhead), words_);
+            Prefetch(hashes[i % kAhead]);
+        }
+        auto* s = const_cast<uint64_t*>(Slot(key, hash));
         if ((s[words_ - 1] >> 32) == 0) std::copy_n(key, words_, s);
         next_[i] = static_cast<uint32_t>(s[words_ - 1] >> 32);
         s[words_ - 1] = (s[words_ - 1] & kKeyBits) | static_cast<uint64_t>(i + 1) << 32;

@@ -24,6 +24,12 @@ class KeyColumn {
     bool Add(uint32_t recno, const char* record);
     // Writes the record's key to `out` (Words() words); false when it is NULL.
     bool Make(const char* record, uint64_t* out) const;
+    // Room for `records` keys up front: the pages are taken only as keys fill them, and no
+    // growth copies the keys held so far.
+    void Reserve(size_t records) {
+        keys_.reserve(records * words_);
+        recnos_.reserve(records);
+    }
     size_t Size() const { return recnos_.size(); }
     size_t Words() const { return words_; }
     const uint64_t* Key(size_t i) const { return keys_.data() + i * words_; }
