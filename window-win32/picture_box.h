@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "progressbar/gdi_surface_win.h"
 #include "progressbar/surface.h"
 #include "report/prs.h"
+#include "window-win32/gdi_surface.h"
 
 class PictureBox : public ProgressHost, public BarHost {
   public:

@@ -1,4 +1,4 @@
-#include "progressbar/gdi_surface_win.h"
+#include "window-win32/gdi_surface.h"
 
 #include "platform/wide_win.h"
 
