@@ -25,10 +25,10 @@ def write(folder):
         for cp in ("cp1251", "cp866"):
             path = os.path.join(folder, "%s_%s.dbf" % (kind, cp[2:]))
             if kind == "vfp":
-                spec = "NAME C(20); QTY I; STAMP T; PRICE Y; RATE B; NOTE M; PIC G"
+                fields = "NAME C(20); QTY I; STAMP T; PRICE Y; RATE B; NOTE M; PIC G"
             else:
-                spec = "NAME C(20); QTY N(5,0); BORN D; OK L; NOTE M"
-            table = dbf.Table(path, spec, dbf_type=kind, codepage=cp)
+                fields = "NAME C(20); QTY N(5,0); BORN D; OK L; NOTE M"
+            table = dbf.Table(path, fields, dbf_type=kind, codepage=cp)
             table.open(dbf.READ_WRITE)
             for name, qty, born, ok, note in PEOPLE:
                 if kind == "vfp":
