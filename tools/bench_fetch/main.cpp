@@ -6,16 +6,17 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/database.h"
+#include "tools/bench_odbc/odbc_session.h"
 #include "tools/demo_base/demo_base.h"
 
 namespace {
@@ -25,16 +26,6 @@ constexpr char kQuery[] = "SELECT * FROM `1SJOURN`";
 
 double Since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h, const char* what) {
-    if (SQL_SUCCEEDED(rc)) return;
-    SQLCHAR state[6] = {}, message[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(type, h, 1, state, &native, message, sizeof message, &length);
-    throw std::runtime_error(std::string(what) + ": " + reinterpret_cast<char*>(state) + " " +
-                             reinterpret_cast<char*>(message));
 }
 
 long long EngineScan(const std::string& tables) {
@@ -52,11 +43,9 @@ struct Column {
 };
 
 long long OdbcFetch(SQLHDBC dbc, SQLULEN rowArray) {
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    Check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt), SQL_HANDLE_DBC, dbc, "SQLAllocHandle");
-    std::string sql = kQuery;
-    Check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_HANDLE_STMT,
-          stmt, "SQLExecDirect");
+    OdbcStatement statement(dbc);
+    statement.Run(kQuery);
+    const SQLHSTMT stmt = statement.get();
     SQLSMALLINT count = 0;
     SQLNumResultCols(stmt, &count);
     SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rowArray), 0);
@@ -89,19 +78,15 @@ long long OdbcFetch(SQLHDBC dbc, SQLULEN rowArray) {
         }
         c.data.resize(static_cast<size_t>(c.width) * rowArray);
         c.indicators.resize(rowArray);
-        Check(SQLBindCol(stmt, i + 1, c.cType, c.data.data(), c.width, c.indicators.data()),
-              SQL_HANDLE_STMT, stmt, "SQLBindCol");
+        if (!SQL_SUCCEEDED(
+                SQLBindCol(stmt, i + 1, c.cType, c.data.data(), c.width, c.indicators.data())))
+            throw std::runtime_error("SQLBindCol failed");
     }
     long long rows = 0;
     SQLRETURN rc;
     while (SQL_SUCCEEDED(rc = SQLFetch(stmt))) rows += static_cast<long long>(fetched);
-    if (rc != SQL_NO_DATA) Check(rc, SQL_HANDLE_STMT, stmt, "SQLFetch");
-    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (rc != SQL_NO_DATA) throw std::runtime_error("SQLFetch failed");
     return rows;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 }  // namespace
@@ -130,32 +115,19 @@ int main(int argc, char** argv) {
     try {
         namespace fs = std::filesystem;
         if (dir.empty()) dir = (fs::temp_directory_path() / "kelvarnost-bench-fetch").string();
-        const std::string tables = dir + "/base", ini = dir + "/ini";
-        fs::create_directories(ini);
-        auto t = Clock::now();
+        const std::string tables = dir + "/base";
+        const auto t0 = Clock::now();
         if (!fs::exists(tables + "/1SJOURN.DBF")) {
             demo::GenerateDemoBase(tables, 1, scale);
-            std::printf("generated scale %d in %.1f s\n", scale, Since(t));
+            std::printf("generated scale %d in %.1f s\n", scale, Since(t0));
         }
-        WriteFile(ini + "/odbcinst.ini", "[BenchDBF]\nDriver=" + driver + "\n");
-        WriteFile(ini + "/odbc.ini", "[BenchFetch]\nDriver=BenchDBF\nDefaultDir=" + tables + "\n");
-        setenv("ODBCSYSINI", ini.c_str(), 1);
-        setenv("ODBCINI", (ini + "/odbc.ini").c_str(), 1);
-
-        SQLHENV env = SQL_NULL_HENV;
-        SQLHDBC dbc = SQL_NULL_HDBC;
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        std::string in = "DSN=BenchFetch";
-        Check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS,
-                               nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, dbc, "SQLDriverConnect");
+        const OdbcSession session(dir + "/ini", driver, tables);
+        const SQLHDBC dbc = session.Connection();
 
         double engine = 1e9, single = 1e9, array = 1e9;
         long long rows = 0;
         for (int r = 0; r < rounds; ++r) {
-            t = Clock::now();
+            auto t = Clock::now();
             rows = EngineScan(tables);
             engine = std::min(engine, Since(t));
             t = Clock::now();
@@ -169,9 +141,6 @@ int main(int argc, char** argv) {
         std::printf("  engine scan                 %8.3f s\n", engine);
         std::printf("  ODBC, bound, 1 row/fetch    %8.3f s  %.2fx\n", single, single / engine);
         std::printf("  ODBC, bound, 100 rows/fetch %8.3f s  %.2fx\n", array, array / engine);
-        SQLDisconnect(dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvarnost-bench-fetch: %s\n", e.what());
         return 1;

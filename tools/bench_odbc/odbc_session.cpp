@@ -22,31 +22,24 @@ std::string Diagnostic(SQLSMALLINT type, SQLHANDLE handle) {
     return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
 }
 
-class Statement {
-  public:
-    explicit Statement(SQLHDBC dbc) {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
-            throw std::runtime_error("SQLAllocHandle: " + Diagnostic(SQL_HANDLE_DBC, dbc));
-    }
-    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    // SQL_NO_DATA (a DELETE that matched nothing) is not a failure.
-    SQLRETURN Run(const std::string& sql) {
-        std::string text = sql;
-        const SQLRETURN rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
-        if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
-            throw std::runtime_error(Diagnostic(SQL_HANDLE_STMT, stmt_));
-        return rc;
-    }
-    SQLHSTMT get() const { return stmt_; }
-
-  private:
-    SQLHSTMT stmt_ = SQL_NULL_HSTMT;
-};
-
 }  // namespace
+
+OdbcStatement::OdbcStatement(SQLHDBC dbc) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_)))
+        throw std::runtime_error("SQLAllocHandle: " + Diagnostic(SQL_HANDLE_DBC, dbc));
+}
+
+OdbcStatement::~OdbcStatement() {
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt_);
+}
+
+SQLRETURN OdbcStatement::Run(const std::string& sql) {
+    std::string text = sql;
+    const SQLRETURN rc = SQLExecDirect(stmt_, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc))
+        throw std::runtime_error(Diagnostic(SQL_HANDLE_STMT, stmt_));
+    return rc;
+}
 
 OdbcSession::OdbcSession(const std::string& iniDir, const std::string& driverPath,
                          const std::string& tablesDir) {
@@ -82,7 +75,7 @@ OdbcSession::~OdbcSession() {
 }
 
 int64_t OdbcSession::Execute(const std::string& sql) {
-    Statement stmt(dbc_);
+    OdbcStatement stmt(dbc_);
     if (stmt.Run(sql) == SQL_NO_DATA) return 0;
     SQLLEN count = 0;
     SQLRowCount(stmt.get(), &count);
@@ -90,7 +83,7 @@ int64_t OdbcSession::Execute(const std::string& sql) {
 }
 
 int64_t OdbcSession::Query(const std::string& sql) {
-    Statement stmt(dbc_);
+    OdbcStatement stmt(dbc_);
     stmt.Run(sql);
     int64_t rows = 0;
     char buffer[256];

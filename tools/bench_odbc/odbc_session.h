@@ -7,6 +7,23 @@
 #include <cstdint>
 #include <string>
 
+// One statement handle, freed with the object.
+class OdbcStatement {
+  public:
+    explicit OdbcStatement(SQLHDBC dbc);
+    ~OdbcStatement();
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
+
+    // SQLExecDirect; SQL_NO_DATA (a DELETE that matched nothing) is not a failure. Raises
+    // std::runtime_error with the diagnostic on failure.
+    SQLRETURN Run(const std::string& sql);
+    SQLHSTMT get() const { return stmt_; }
+
+  private:
+    SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+};
+
 class OdbcSession {
   public:
     // Registers driverPath with a DSN on tablesDir in iniDir and connects to it. Raises
@@ -22,6 +39,7 @@ class OdbcSession {
     int64_t Execute(const std::string& sql);
     // The same for a query, reading its first column of every row with SQLGetData.
     int64_t Query(const std::string& sql);
+    SQLHDBC Connection() const { return dbc_; }
 
   private:
     SQLHENV env_ = SQL_NULL_HENV;
