@@ -1,10 +1,5 @@
 #include "dbf/codepage.h"
 
-#include <iconv.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "dbf/error.h"
 
 namespace dbf {
@@ -84,44 +79,11 @@ constexpr LanguageDriver kLanguageDrivers[] = {
     {0xF0, "UTF-8"},
 };
 
-iconv_t Open(const std::string& to, const std::string& from) {
-    return iconv_open(to.c_str(), from.c_str());
-}
-
-bool Valid(iconv_t cd) {
-    return cd != reinterpret_cast<iconv_t>(-1);
-}
-
 std::string Upper(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
-}
-
-// Runs iconv over the whole input; on an unconvertible input byte calls onBad, which may append a
-// replacement and skip input (returns false to give up).
-template <class OnBad>
-bool Convert(void* handle, std::string_view in, std::string& out, OnBad onBad) {
-    auto* cd = static_cast<iconv_t>(handle);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    out.clear();
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char chunk[1024];
-    while (true) {
-        char* dst = chunk;
-        size_t dstLeft = sizeof chunk;
-        const size_t rc = srcLeft > 0 ? iconv(cd, &src, &srcLeft, &dst, &dstLeft)
-                                      : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-        out.append(chunk, sizeof chunk - dstLeft);
-        if (rc != static_cast<size_t>(-1)) {
-            if (srcLeft == 0) return true;
-            continue;
-        }
-        if (errno == E2BIG) continue;
-        if (!onBad(src, srcLeft, out)) return false;
-    }
 }
 
 }  // namespace
@@ -150,46 +112,31 @@ CodePageSetting CodePageSetting::Parse(std::string_view text) {
     if (value.empty()) throw Error("HY000", "CodePage names no code page");
     const bool digits = value.find_first_not_of("0123456789") == std::string::npos;
     s.codePage = digits ? "CP" + value : value;
-    const iconv_t cd = Open("UTF-8", s.codePage);
-    if (!Valid(cd))
+    try {
+        const Transcoder probe("UTF-8", s.codePage);
+    } catch (const Error&) {
         throw Error("HY000", "CodePage " + std::string(text) + " is not a code page iconv knows");
-    iconv_close(cd);
+    }
     return s;
 }
 
 TextCodec::TextCodec(std::string codePage) : codePage_(std::move(codePage)) {
-    const iconv_t to = Open("UTF-8", codePage_);
-    const iconv_t from = Valid(to) ? Open(codePage_, "UTF-8") : to;
-    if (!Valid(from)) {
-        if (Valid(to)) iconv_close(to);
+    try {
+        toUtf8_ = std::make_unique<Transcoder>("UTF-8", codePage_);
+        fromUtf8_ = std::make_unique<Transcoder>(codePage_, "UTF-8");
+    } catch (const Error&) {
         throw Error("HY000", "iconv cannot convert the code page " + codePage_);
     }
-    toUtf8_ = to;
-    fromUtf8_ = from;
-}
-
-TextCodec::~TextCodec() {
-    iconv_close(static_cast<iconv_t>(toUtf8_));
-    iconv_close(static_cast<iconv_t>(fromUtf8_));
 }
 
 std::string TextCodec::Decode(std::string_view stored) const {
     if (IsAscii(stored)) return std::string(stored);
-    std::string out;
-    Convert(toUtf8_, stored, out, [](char*& src, size_t& left, std::string& o) {
-        o += "\xEF\xBF\xBD";
-        ++src, --left;
-        return true;
-    });
-    return out;
+    return toUtf8_->Convert(stored, "", "\xEF\xBF\xBD");
 }
 
 std::optional<std::string> TextCodec::Encode(std::string_view utf8) const {
     if (IsAscii(utf8)) return std::string(utf8);
-    std::string out;
-    if (!Convert(fromUtf8_, utf8, out, [](char*&, size_t&, std::string&) { return false; }))
-        return std::nullopt;
-    return out;
+    return fromUtf8_->TryConvert(utf8);
 }
 
 CodePages::CodePages(CodePageSetting setting) : setting_(std::move(setting)) {}

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "dbf/transcoder.h"
+
 namespace dbf {
 
 // The iconv name of a language driver byte's code page; nullopt for 0x00 and unknown bytes.
@@ -28,7 +30,6 @@ struct CodePageSetting {
 class TextCodec {
   public:
     explicit TextCodec(std::string codePage);  // Raises Error("HY000") for an unknown code page
-    ~TextCodec();
     TextCodec(const TextCodec&) = delete;
     TextCodec& operator=(const TextCodec&) = delete;
 
@@ -40,8 +41,7 @@ class TextCodec {
 
   private:
     std::string codePage_;
-    void* toUtf8_;
-    void* fromUtf8_;
+    std::unique_ptr<Transcoder> toUtf8_, fromUtf8_;
 };
 
 // The codecs of one connection, one per code page met.

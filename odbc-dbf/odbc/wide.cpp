@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "dbf/transcoder.h"
 #include "odbc/strings.h"
-#include "odbc/transcoder.h"
 
 namespace dbfodbc {
 
@@ -25,12 +25,12 @@ void Truncated(Diagnostics& diag) {
 }  // namespace
 
 std::string Utf16leToUtf8(std::string_view utf16le) {
-    thread_local Transcoder converter("UTF-8", "UTF-16LE");
+    thread_local dbf::Transcoder converter("UTF-8", "UTF-16LE");
     return converter.Convert(utf16le, "a text from the application is not valid UTF-16");
 }
 
 std::string Utf8ToUtf16le(std::string_view utf8) {
-    thread_local Transcoder converter("UTF-16LE", "UTF-8");
+    thread_local dbf::Transcoder converter("UTF-16LE", "UTF-8");
     return converter.Convert(utf8, "", std::string_view(kReplacement, 2));
 }
 

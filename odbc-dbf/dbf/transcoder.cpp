@@ -1,17 +1,17 @@
-#include "odbc/transcoder.h"
+#include "dbf/transcoder.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "dbf/error.h"
 
-namespace dbfodbc {
+namespace dbf {
 
-Transcoder::Transcoder(const char* to, const char* from)
-    : cd_(iconv_open(to, from)), to_(to), from_(from) {
+Transcoder::Transcoder(const std::string& to, const std::string& from)
+    : cd_(iconv_open(to.c_str(), from.c_str())), to_(to), from_(from) {
     if (cd_ == reinterpret_cast<iconv_t>(-1))
-        throw dbf::Error(
-            "HY000", "iconv cannot convert " + from_ + " to " + to_ + ": " + std::strerror(errno));
+        throw Error("HY000",
+                    "iconv cannot convert " + from_ + " to " + to_ + ": " + std::strerror(errno));
 }
 
 Transcoder::~Transcoder() {
@@ -20,8 +20,20 @@ Transcoder::~Transcoder() {
 
 std::string Transcoder::Convert(std::string_view text, const char* failure,
                                 std::string_view replacement) {
+    std::string out;
+    if (!Run(text, replacement, out)) throw Error("22018", failure);
+    return out;
+}
+
+std::optional<std::string> Transcoder::TryConvert(std::string_view text) {
+    std::string out;
+    if (!Run(text, {}, out)) return std::nullopt;
+    return out;
+}
+
+bool Transcoder::Run(std::string_view text, std::string_view replacement, std::string& out) {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string out(text.size() * 2 + 8, '\0');
+    out.assign(text.size() * 2 + 8, '\0');
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
     size_t used = 0;
@@ -36,7 +48,7 @@ std::string Transcoder::Convert(std::string_view text, const char* failure,
             out.resize(out.size() * 2 + replacement.size());
             continue;
         }
-        if (replacement.empty()) throw dbf::Error("22018", failure);
+        if (replacement.empty()) return false;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         std::memcpy(out.data() + used, replacement.data(), replacement.size());
         used += replacement.size();
@@ -44,7 +56,7 @@ std::string Transcoder::Convert(std::string_view text, const char* failure,
         --inLeft;
     }
     out.resize(used);
-    return out;
+    return true;
 }
 
-}  // namespace dbfodbc
+}  // namespace dbf

@@ -1,0 +1,34 @@
+#pragma once
+// One iconv conversion, opened once and reused (iconv_open is costly per call). Not thread-safe:
+// one per connection or per thread.
+#include <iconv.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dbf {
+
+class Transcoder {
+  public:
+    // Raises Error("HY000") when iconv knows no such conversion.
+    Transcoder(const std::string& to, const std::string& from);
+    ~Transcoder();
+    Transcoder(const Transcoder&) = delete;
+    Transcoder& operator=(const Transcoder&) = delete;
+
+    // Converts text. A sequence iconv rejects raises Error("22018", failure), or, with a
+    // replacement, is skipped one byte at a time with the replacement written in its place.
+    std::string Convert(std::string_view text, const char* failure,
+                        std::string_view replacement = {});
+    // The same without a replacement; nullopt where Convert would raise.
+    std::optional<std::string> TryConvert(std::string_view text);
+
+  private:
+    bool Run(std::string_view text, std::string_view replacement, std::string& out);
+
+    iconv_t cd_;
+    std::string to_, from_;
+};
+
+}  // namespace dbf
