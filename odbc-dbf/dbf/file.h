@@ -29,7 +29,8 @@ class File {
     virtual size_t ReadAt(uint64_t offset, void* buffer, size_t size) const = 0;
     virtual void WriteAt(uint64_t offset, const void* buffer, size_t size) = 0;
     // Sets the byte at each of `offsets` (ascending, within the file) to `value`. No other byte
-    // is written, so writes of others between these bytes stay as they are.
+    // is written, so writes of others between these bytes stay as they are. Calls for disjoint
+    // offsets may come from several threads at once.
     virtual void SetBytes(const uint64_t* offsets, size_t count, char value) = 0;
     virtual void Sync() = 0;
     // A non-blocking exclusive advisory lock; false when another open file holds one.

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "dbf/error.h"
 #include "dbf/file.h"
@@ -23,7 +25,10 @@ class PosixFile final : public File {
         fd_ = ::open(path.c_str(), flags);
         if (fd_ < 0) Fail("cannot open");
     }
-    ~PosixFile() override { ::close(fd_); }
+    ~PosixFile() override {
+        Unmap();
+        ::close(fd_);
+    }
     PosixFile(const PosixFile&) = delete;
     PosixFile& operator=(const PosixFile&) = delete;
 
@@ -79,14 +84,25 @@ class PosixFile final : public File {
         if (count == 0) return;
         // Through a shared mapping of the pages that hold the bytes: a write() per byte costs
         // microseconds, and a write of the bytes around them would undo others' writes there.
-        static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-        const uint64_t first = offsets[0] / page * page;
         const uint64_t end = offsets[count - 1] + 1;
         if (end > Size()) {
             errno = EINVAL;
             Fail("the file became shorter while it was written");
         }
-        const size_t length = static_cast<size_t>(end - first);
+        if (char* whole = WholeMapping(end)) {
+            for (size_t i = 0; i < count; ++i) whole[offsets[i]] = value;
+            // Pages done with leave the mapping a stretch at a time (they stay dirty in the page
+            // cache), so that the process holds a part of the file, not all of it.
+            constexpr uint64_t kStretch = 8 << 20;
+            const uint64_t from = offsets[0] / kStretch * kStretch;
+            const uint64_t to = offsets[count - 1] / kStretch * kStretch;
+            if (to > from) ::madvise(whole + from, static_cast<size_t>(to - from), MADV_DONTNEED);
+            return;
+        }
+        // No room to map the whole file (a 32-bit process): the pages of these bytes alone.
+        static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+        const uint64_t first = offsets[0] / page * page;
+        const auto length = static_cast<size_t>(end - first);
         void* map = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd_,
                            static_cast<off_t>(first));
         if (map == MAP_FAILED) Fail("write error");
@@ -96,6 +112,7 @@ class PosixFile final : public File {
     }
 
     void Sync() override {
+        Unmap();
         // The data and the size; the file's times need not survive a crash for the marks to.
         if (::fdatasync(fd_) != 0) Fail("cannot flush the file to disk");
     }
@@ -112,12 +129,40 @@ class PosixFile final : public File {
     const std::string& DisplayName() const override { return name_; }
 
   private:
+    // The whole file mapped once for the flags of a statement, whose parts set them from several
+    // threads: a mapping per call would take the address space's lock against the other
+    // threads' page faults. Null when the file cannot be mapped whole.
+    char* WholeMapping(uint64_t end) {
+        const std::lock_guard<std::mutex> hold(mapLock_);
+        if (map_ && end <= mapLength_) return map_;
+        if (map_) {
+            ::munmap(map_, mapLength_);
+            map_ = nullptr;
+        }
+        const uint64_t size = Size();
+        if (size < end || size > SIZE_MAX) return nullptr;
+        void* map =
+            ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (map == MAP_FAILED) return nullptr;
+        map_ = static_cast<char*>(map);
+        mapLength_ = static_cast<size_t>(size);
+        return map_;
+    }
+    void Unmap() {
+        const std::lock_guard<std::mutex> hold(mapLock_);
+        if (map_) ::munmap(map_, mapLength_);
+        map_ = nullptr;
+    }
+
     [[noreturn]] void Fail(const std::string& what) const {
         throw Error("HY000", "table " + name_ + ": " + what + ": " + std::strerror(errno));
     }
 
     int fd_ = -1;
     std::string name_;
+    std::mutex mapLock_;
+    char* map_ = nullptr;
+    size_t mapLength_ = 0;
 };
 
 }  // namespace

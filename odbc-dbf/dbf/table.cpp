@@ -1,10 +1,14 @@
 #include "dbf/table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "dbf/error.h"
 
@@ -278,24 +282,56 @@ Error Table::BadFlag(uint32_t recno) const {
                               " does not start with a deletion flag");
 }
 
-void Table::MarkDeleted(const std::vector<uint32_t>& recnos) {
+void Table::MarkDeleted(const std::vector<uint32_t>& recnos, int parts) {
     if (!writable_) throw Error("HY000", "table " + name_ + " is open for reading only");
     if (recnos.empty()) return;
     if (recnos.back() >= recordCount_)
         throw Error("HY000", "table " + name_ + ": no record " + std::to_string(recnos.back()));
     // The flags go out a window of pages at a time, so that a failure can say how far it got.
-    std::vector<uint64_t> offsets;
-    size_t done = 0;
-    try {
-        while (done < recnos.size()) {
-            const uint64_t start = RecordOffset(recnos[done]);
-            offsets.clear();
-            size_t j = done;
-            while (j < recnos.size() && RecordOffset(recnos[j]) - start < kWindowBytes)
-                offsets.push_back(RecordOffset(recnos[j++]));
-            file_->SetBytes(offsets.data(), offsets.size(), '*');
-            done = j;
+    // Each part of the records has its windows on a thread of its own: setting a flag costs the
+    // kernel a write fault per page, which one core pays slower than the disk takes the pages.
+    // A part stops at its own failure or once another part has failed.
+    parts = static_cast<int>(
+        std::clamp<size_t>(static_cast<size_t>(std::max(parts, 1)), 1, recnos.size()));
+    std::vector<size_t> done(static_cast<size_t>(parts), 0);
+    std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
+    std::atomic<bool> failed{false};
+    const auto mark = [&](int part) {
+        const size_t from = recnos.size() * static_cast<size_t>(part) / static_cast<size_t>(parts);
+        const size_t to =
+            recnos.size() * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
+        std::vector<uint64_t> offsets;
+        try {
+            for (size_t at = from; at < to && !failed.load(std::memory_order_relaxed);) {
+                const uint64_t start = RecordOffset(recnos[at]);
+                offsets.clear();
+                size_t j = at;
+                while (j < to && RecordOffset(recnos[j]) - start < kWindowBytes)
+                    offsets.push_back(RecordOffset(recnos[j++]));
+                file_->SetBytes(offsets.data(), offsets.size(), '*');
+                done[static_cast<size_t>(part)] += j - at;
+                at = j;
+            }
+        } catch (...) {
+            errors[static_cast<size_t>(part)] = std::current_exception();
+            failed = true;
         }
+    };
+    std::vector<std::thread> pool;
+    int started = 1;
+    try {
+        for (; started < parts; ++started) pool.emplace_back(mark, started);
+    } catch (const std::system_error&) {
+        // No more threads: the parts left run here.
+    }
+    mark(0);
+    for (int p = started; p < parts; ++p) mark(p);
+    for (auto& t : pool) t.join();
+    size_t marked = 0;
+    for (const size_t d : done) marked += d;
+    try {
+        for (const auto& e : errors)
+            if (e) std::rethrow_exception(e);
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
@@ -305,11 +341,11 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos) {
         file_->WriteAt(1, date, sizeof date);
         file_->Sync();
     } catch (const Error& e) {
-        const std::string marked = std::to_string(done) + " of " + std::to_string(recnos.size());
+        const std::string counted = std::to_string(marked) + " of " + std::to_string(recnos.size());
         throw Error(e.sqlstate(),
-                    std::string(e.what()) + " (" + marked +
-                        (done == recnos.size() ? " records marked deleted, perhaps not on disk)"
-                                               : " records marked deleted before the failure)"));
+                    std::string(e.what()) + " (" + counted +
+                        (marked == recnos.size() ? " records marked deleted, perhaps not on disk)"
+                                                 : " records marked deleted before the failure)"));
     }
 }
 

@@ -53,9 +53,10 @@ class Table {
     void Read(uint32_t recno, std::string& out) const;
 
     // Marks the records (ascending, distinct) deleted, stamps today's date in the header and syncs
-    // the file to disk. Only the flags and the date are written. Needs Access::Write. A failure
-    // says how many of the records were marked before it.
-    void MarkDeleted(const std::vector<uint32_t>& recnos);
+    // the file to disk. Only the flags and the date are written; the flags of `parts` runs of the
+    // records are set side by side on threads. Needs Access::Write. A failure says how many of
+    // the records were marked before it.
+    void MarkDeleted(const std::vector<uint32_t>& recnos, int parts = 1);
 
   private:
     Error BadFlag(uint32_t recno) const;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "dbf/value.h"
+#include "engine/dense_keys.h"
 #include "engine/hash_join.h"
 
 namespace dbf::engine {
@@ -185,6 +186,43 @@ void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stri
     if (s.kept) cache->Store(t.table->Path(), s.signature, s.identity, s.set);
 }
 
+// The records of the probe side whose keys the dense set holds, in record order, read in `parts`
+// on threads of their own. Each record's number is stored and kept or not by its test's result:
+// the result is as random as the dates, and a branch on it would mostly be mispredicted.
+std::vector<uint32_t> DenseMatches(const Plan& plan, int side, const BoundColumn& column,
+                                   size_t stride, const DenseKeys& dense, int parts) {
+    const PlannedTable& t = plan.tables[side];
+    const uint32_t records = t.table->RecordCount();
+    const uint32_t length = t.table->RecordLength();
+    std::vector<OfPart<std::vector<uint32_t>>> found(parts);
+    InParts(records, parts, [&](int part, uint32_t from, uint32_t to) {
+        const KeyColumn maker(column, stride);
+        const RecordFilter filter(t.filters, side);
+        std::vector<uint64_t> key(maker.Words());
+        // Not zeroed: only the pages the matches reach are touched.
+        const std::unique_ptr<uint32_t[]> out(new uint32_t[to - from]);
+        size_t n = 0;
+        t.table->ScanChunks(
+            [&](uint32_t first, uint32_t count, const char* rec) {
+                for (uint32_t i = 0; i < count; ++i, rec += length) {
+                    if (*rec == '*' || !filter.Passes(rec) || !maker.Make(rec, key.data()))
+                        continue;
+                    out[n] = first + i;
+                    n += dense.Contains(key.data()) ? 1 : 0;
+                }
+                return true;
+            },
+            from, to);
+        found[part].value.assign(out.get(), out.get() + n);
+    });
+    std::vector<uint32_t> all;
+    size_t total = 0;
+    for (const auto& f : found) total += f.value.size();
+    all.reserve(total);
+    for (const auto& f : found) all.insert(all.end(), f.value.begin(), f.value.end());
+    return all;
+}
+
 // Either appends the target's matching records to `directMarks` in record order, each once, or
 // counts the pairs into `count`, or (both null) returns the pairs in file order.
 std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<uint32_t>* directMarks,
@@ -226,17 +264,24 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<uint32
     const int probeSide = 1 - buildSide;
     KeySet& buildSet = *sides[buildSide].set;
     const KeyColumn& build = buildSet.keys;
-    const KeyIndex& index = buildSet.Index();
+    // Membership alone (the target is the probed side, or every build key is distinct and only
+    // pairs are counted) is asked of the dense set when the keys fit one: its probes stay in the
+    // cache and no hash index need be built.
+    const bool targetIsBuild = plan.target == buildSide;
+    const bool membership = (directMarks && !targetIsBuild) || count;
+    const DenseKeys* dense = membership ? buildSet.Dense() : nullptr;
+    if (dense && count && !dense->Unique()) dense = nullptr;
+    const KeyIndex* index = dense ? nullptr : &buildSet.Index();
 
-    // Calls probe(part, recno, key, hash) for every record of the probe side with a key. A
-    // streamed side large enough is read in parts on threads of their own; each part's calls
-    // come from one thread, in record order.
+    // Calls probe(part, recno, key, hash) for every record of the probe side with a key (hash
+    // 0 without an index). A streamed side large enough is read in parts on threads of their
+    // own; each part's calls come from one thread, in record order.
     const int parts = streaming ? PartsFor(*plan.tables[probeSide].table) : 1;
     const auto forEachProbe = [&](auto&& probe) {
         if (!streaming) {
             const KeyColumn& keys = sides[probeSide].set->keys;
             for (size_t i = 0; i < keys.Size(); ++i)
-                probe(0, keys.Recno(i), keys.Key(i), index.HashOf(keys.Key(i)));
+                probe(0, keys.Recno(i), keys.Key(i), index ? index->HashOf(keys.Key(i)) : 0);
             return;
         }
         const uint32_t records = plan.tables[probeSide].table->RecordCount();
@@ -257,9 +302,10 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<uint32
                 plan, probeSide,
                 [&](uint32_t r, const char* rec) {
                     if (!maker.Make(rec, &keys[n * words])) return true;
+                    if (!index) return probe(part, r, &keys[0], uint64_t{0}), true;
                     recnos[n] = r;
-                    hashes[n] = index.HashOf(&keys[n * words]);
-                    index.Prefetch(hashes[n]);
+                    hashes[n] = index->HashOf(&keys[n * words]);
+                    index->Prefetch(hashes[n]);
                     if (++n == kBatch) flush();
                     return true;
                 },
@@ -269,22 +315,36 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<uint32
     };
 
     std::vector<Pair> pairs;
+    if (dense) {
+        std::vector<uint32_t> found;
+        if (streaming)
+            found =
+                DenseMatches(plan, probeSide, probeSide == 0 ? col0 : col1, stride, *dense, parts);
+        else
+            for (size_t i = 0; i < sides[probeSide].set->keys.Size(); ++i)
+                if (dense->Contains(sides[probeSide].set->keys.Key(i)))
+                    found.push_back(sides[probeSide].set->keys.Recno(i));
+        if (count)
+            *count += static_cast<int64_t>(found.size());
+        else
+            directMarks->insert(directMarks->end(), found.begin(), found.end());
+        return pairs;
+    }
     if (directMarks) {
         // A DELETE with nothing left to test: mark each matching target record once. Entries
         // with equal keys share a chain, which is walked only the first time.
-        const bool targetIsBuild = plan.target == buildSide;  // then never in parts
         std::vector<bool> walked(targetIsBuild ? build.Size() : 0, false);
         std::vector<bool> marked(targetIsBuild ? plan.tables[plan.target].table->RecordCount() : 0,
                                  false);
         std::vector<OfPart<std::vector<uint32_t>>> found(parts);
         forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
-            const uint32_t head = index.Head(key, hash);
+            const uint32_t head = index->Head(key, hash);
             if (head == 0) return;
             if (!targetIsBuild) {
                 found[part].value.push_back(recno);
             } else if (!walked[head - 1]) {
                 walked[head - 1] = true;
-                for (uint32_t e = head; e != 0; e = index.Next(e))
+                for (uint32_t e = head; e != 0; e = index->Next(e))
                     marked[build.Recno(e - 1)] = true;
             }
         });
@@ -300,11 +360,11 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<uint32
         std::vector<uint32_t> length(parts == 1 ? build.Size() : 0, 0);
         std::vector<OfPart<int64_t>> counts(parts);
         forEachProbe([&](int part, uint32_t, const uint64_t* key, uint64_t hash) {
-            const uint32_t head = index.Head(key, hash);
+            const uint32_t head = index->Head(key, hash);
             if (head == 0) return;
             uint32_t n = parts == 1 ? length[head - 1] : 0;
             if (n == 0) {
-                for (uint32_t e = head; e != 0; e = index.Next(e)) ++n;
+                for (uint32_t e = head; e != 0; e = index->Next(e)) ++n;
                 if (parts == 1) length[head - 1] = n;
             }
             counts[part].value += n;
@@ -314,7 +374,7 @@ std::vector<Pair> HashJoin(const Plan& plan, KeyCache* cache, std::vector<uint32
     }
     std::vector<OfPart<std::vector<Pair>>> found(parts);
     forEachProbe([&](int part, uint32_t recno, const uint64_t* key, uint64_t hash) {
-        for (uint32_t e = index.Head(key, hash); e != 0; e = index.Next(e))
+        for (uint32_t e = index->Head(key, hash); e != 0; e = index->Next(e))
             found[part].value.emplace_back(buildOn0 ? build.Recno(e - 1) : recno,
                                            buildOn0 ? recno : build.Recno(e - 1));
     });
@@ -351,7 +411,8 @@ StatementResult Finish(Plan& plan, std::vector<uint32_t>& marks, KeyCache* cache
     // Marks usually come in record order already.
     if (!std::is_sorted(marks.begin(), marks.end())) std::sort(marks.begin(), marks.end());
     marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
-    plan.tables[plan.target].table->MarkDeleted(marks);
+    Table& target = *plan.tables[plan.target].table;
+    target.MarkDeleted(marks, PartsFor(target));
     result.rowsAffected = static_cast<int64_t>(marks.size());
     return result;
 }

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <bit>
 #include <new>
 
 namespace dbf::engine {
@@ -24,27 +23,8 @@ size_t KeyColumn::StrideFor(const BoundColumn& a, const BoundColumn& b) {
     return (bytes + 4 + 7) / 8 * 8;
 }
 
-bool KeyColumn::Make(const char* record, uint64_t* out) const {
+bool KeyColumn::MakeOther(const char* record, uint64_t* out) const {
     constexpr uint64_t kSpaces = 0x2020202020202020ull;
-    if (column_.cls == ValueClass::Text && column_.type != 'L' && column_.width >= 8) {
-        // Whole words, so that the hash reads back what was stored: bytes stored one by one over
-        // a word stall the word's load until they land. The last part word is the field's last
-        // eight bytes shifted down, which stay within the record.
-        static_assert(std::endian::native == std::endian::little);
-        const char* src = record + column_.offset;
-        const auto width = static_cast<size_t>(column_.width);
-        const size_t full = width / 8, tail = width % 8;
-        size_t i = 0;
-        for (; i < full; ++i) std::memcpy(&out[i], src + i * 8, 8);
-        if (tail != 0) {
-            uint64_t last;
-            std::memcpy(&last, src + width - 8, 8);
-            out[i++] = (last >> ((8 - tail) * 8)) | (kSpaces << (tail * 8));
-        }
-        for (; i < words_; ++i) out[i] = kSpaces;
-        out[words_ - 1] &= 0xFFFFFFFFull;
-        return true;
-    }
     std::fill_n(out, words_, kSpaces);
     out[words_ - 1] &= 0xFFFFFFFFull;
     auto* bytes = reinterpret_cast<char*>(out);

@@ -1,6 +1,7 @@
 #pragma once
 // The join keys of one side of a two-table statement, packed: one fixed-width key per record that
 // passed the side's filters, and its record number. Nothing else of the records is kept.
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,13 +18,35 @@ class KeyColumn {
     // bytes stay zero for the index (texts padded with spaces, so that trailing spaces do not
     // matter); `stride` is shared by both sides.
     KeyColumn(const BoundColumn& column, size_t stride)
-        : column_(column), words_(stride / sizeof(uint64_t)) {}
+        : column_(column),
+          words_(stride / sizeof(uint64_t)),
+          wordwise_(column.cls == ValueClass::Text && column.type != 'L' && column.width >= 8) {}
     static size_t StrideFor(const BoundColumn& a, const BoundColumn& b);
 
     // Appends the record's key; false (nothing appended) when the key is NULL.
     bool Add(uint32_t recno, const char* record);
     // Writes the record's key to `out` (Words() words); false when it is NULL.
-    bool Make(const char* record, uint64_t* out) const;
+    bool Make(const char* record, uint64_t* out) const {
+        if (!wordwise_) return MakeOther(record, out);
+        // Whole words, so that the hash reads back what was stored: bytes stored one by one over
+        // a word stall the word's load until they land. The last part word is the field's last
+        // eight bytes shifted down, which stay within the record.
+        static_assert(std::endian::native == std::endian::little);
+        constexpr uint64_t kSpaces = 0x2020202020202020ull;
+        const char* src = record + column_.offset;
+        const auto width = static_cast<size_t>(column_.width);
+        const size_t full = width / 8, tail = width % 8;
+        size_t i = 0;
+        for (; i < full; ++i) std::memcpy(&out[i], src + i * 8, 8);
+        if (tail != 0) {
+            uint64_t last;
+            std::memcpy(&last, src + width - 8, 8);
+            out[i++] = (last >> ((8 - tail) * 8)) | (kSpaces << (tail * 8));
+        }
+        for (; i < words_; ++i) out[i] = kSpaces;
+        out[words_ - 1] &= 0xFFFFFFFFull;
+        return true;
+    }
     // Room for `records` keys up front: the pages are taken only as keys fill them, and no
     // growth copies the keys held so far.
     void Reserve(size_t records) {
@@ -42,8 +65,11 @@ class KeyColumn {
     uint32_t Recno(size_t i) const { return recnos_[i]; }
 
   private:
+    bool MakeOther(const char* record, uint64_t* out) const;
+
     BoundColumn column_;
     size_t words_;
+    bool wordwise_;  // a text stored as is, at least a word wide
     std::vector<uint64_t> keys_;
     std::vector<uint32_t> recnos_;
     bool dropped_ = false;

@@ -11,24 +11,36 @@
 
 #include "dbf/file.h"
 #include "engine/column_index.h"
+#include "engine/dense_keys.h"
 #include "engine/hash_join.h"
 
 namespace dbf::engine {
 
-// The keys of one side and, once built, the hash index over them.
+// The keys of one side and, once asked for, the hash index over them and their dense set.
 struct KeySet {
     explicit KeySet(KeyColumn k) : keys(std::move(k)) {}
     KeySet(const KeySet&) = delete;
     KeySet& operator=(const KeySet&) = delete;
     const KeyIndex& Index() {
         if (!index) {
+            Dense();  // decided while the keys are here
             index = std::make_unique<KeyIndex>(keys);
             keys.DropKeys();  // the index holds them
         }
         return *index;
     }
+    // Null when the keys do not fit a dense set; then only the index answers.
+    const DenseKeys* Dense() {
+        if (!denseDecided) {
+            dense = DenseKeys::Build(keys);
+            denseDecided = true;
+        }
+        return dense.get();
+    }
     KeyColumn keys;
     std::unique_ptr<KeyIndex> index;
+    std::unique_ptr<DenseKeys> dense;
+    bool denseDecided = false;
 };
 
 class KeyCache {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace {
 
 // What the tests set and see of every file the engine opens.
 struct Faults {
+    std::mutex lock;
     int failSetBytesCall = 0;  // 1-based call that fails; 0 none
     bool failSync = false;
     std::function<void()> beforeFirstSetBytes;  // runs once
@@ -42,6 +44,8 @@ class FaultyFile final : public dbf::File {
         real_->WriteAt(offset, buffer, size);
     }
     void SetBytes(const uint64_t* offsets, size_t count, char value) override {
+        // Parts of a DELETE set their flags on threads of their own.
+        const std::lock_guard<std::mutex> hold(faults_.lock);
         if (faults_.setBytesCalls++ == 0 && faults_.beforeFirstSetBytes)
             faults_.beforeFirstSetBytes();
         if (faults_.setBytesCalls == faults_.failSetBytesCall)

@@ -1,0 +1,82 @@
+#include "engine/dense_keys.h"
+
+#include <algorithm>
+#include <array>
+
+namespace dbf::engine {
+
+namespace {
+
+// A set small enough to sit in the caches beside the scan, and not much sparser than the keys.
+constexpr uint64_t kMaxBits = uint64_t{1} << 27;
+constexpr uint64_t kBitsPerKey = 64;
+constexpr size_t kMaxDigits = 24;
+
+}  // namespace
+
+std::unique_ptr<DenseKeys> DenseKeys::Build(const KeyColumn& keys) {
+    const size_t n = keys.Size();
+    if (n == 0 || keys.Dropped()) return nullptr;
+    auto set = std::make_unique<DenseKeys>();
+    const size_t words = keys.Words();
+    set->words_ = words;
+    // The bytes where some key differs from the first; the key's last four bytes are always zero.
+    std::vector<uint64_t> differs(words, 0);
+    const uint64_t* first = keys.Key(0);
+    for (size_t i = 1; i < n; ++i) {
+        const uint64_t* k = keys.Key(i);
+        for (size_t w = 0; w < words; ++w) differs[w] |= k[w] ^ first[w];
+    }
+    std::vector<size_t> varying;
+    set->fixedMask_.assign(words, 0);
+    set->fixedBytes_.assign(words, 0);
+    for (size_t w = 0; w < words; ++w) {
+        for (size_t b = 0; b < 8; ++b) {
+            const uint64_t byte = uint64_t{0xFF} << (b * 8);
+            if ((differs[w] & byte) != 0)
+                varying.push_back(w * 8 + b);
+            else
+                set->fixedMask_[w] |= byte;
+        }
+        set->fixedBytes_[w] = first[w] & set->fixedMask_[w];
+    }
+    if (varying.size() > kMaxDigits) return nullptr;
+
+    // The values each varying byte takes, in byte order, numbered from 0.
+    std::vector<std::array<uint64_t, 4>> seen(varying.size(), std::array<uint64_t, 4>{});
+    for (size_t i = 0; i < n; ++i) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(keys.Key(i));
+        for (size_t d = 0; d < varying.size(); ++d) {
+            const unsigned char b = bytes[varying[d]];
+            seen[d][b / 64] |= uint64_t{1} << (b % 64);
+        }
+    }
+    const uint64_t limit = std::min<uint64_t>(kMaxBits, n * kBitsPerKey + 4096);
+    uint64_t place = 1;
+    set->digits_.resize(varying.size());
+    for (size_t d = 0; d < varying.size(); ++d) {
+        Digit& digit = set->digits_[d];
+        digit.at = varying[d];
+        uint64_t radix = 0;
+        for (int b = 0; b < 256; ++b) {
+            const bool present = ((seen[d][b / 64] >> (b % 64)) & 1u) != 0;
+            digit.value[b] = present ? static_cast<uint32_t>(radix++ * place) : kAbsent;
+        }
+        place *= radix;
+        if (place > limit) return nullptr;
+    }
+    set->bits_ = place;
+    set->set_.assign((place + 63) / 64, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(keys.Key(i));
+        uint64_t number = 0;
+        for (const Digit& d : set->digits_) number += d.value[bytes[d.at]];
+        uint64_t& word = set->set_[number / 64];
+        const uint64_t bit = uint64_t{1} << (number % 64);
+        if ((word & bit) != 0) set->unique_ = false;
+        word |= bit;
+    }
+    return set;
+}
+
+}  // namespace dbf::engine

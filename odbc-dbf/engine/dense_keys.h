@@ -1,0 +1,47 @@
+#pragma once
+// The keys of one join side as a bit set, when they fit one densely: each byte of the packed key
+// takes few values across the side (document ids are a few base-36 digits among fixed spaces), so
+// the bytes read as the digits of a mixed-radix number that numbers the bits. A probe is then a
+// few table look-ups and one bit that stays in the cache, where a hash probe misses it. Only for
+// membership: which keys repeat is not kept, only whether any does.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/hash_join.h"
+
+namespace dbf::engine {
+
+class DenseKeys {
+  public:
+    // The set of the column's keys, or null when they would not fit a small dense set.
+    static std::unique_ptr<DenseKeys> Build(const KeyColumn& keys);
+
+    // Whether `key` (packed as the column's keys, Words() words) is one of the set's.
+    bool Contains(const uint64_t* key) const {
+        for (size_t w = 0; w < words_; ++w)
+            if ((key[w] & fixedMask_[w]) != fixedBytes_[w]) return false;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(key);
+        uint64_t number = 0;
+        for (const Digit& d : digits_) number += d.value[bytes[d.at]];
+        return number < bits_ && ((set_[number / 64] >> (number % 64)) & 1u) != 0;
+    }
+    // No key appears twice: a count of matching probes is then a count of pairs.
+    bool Unique() const { return unique_; }
+
+  private:
+    static constexpr uint32_t kAbsent = UINT32_MAX;  // a byte no key has there: never a member
+    struct Digit {
+        size_t at = 0;        // byte of the packed key
+        uint32_t value[256];  // the byte's digit times its place value, or kAbsent
+    };
+    size_t words_ = 0;
+    std::vector<uint64_t> fixedMask_;   // per word: the bytes every key has alike
+    std::vector<uint64_t> fixedBytes_;  // and what they hold
+    std::vector<Digit> digits_;
+    uint64_t bits_ = 0;  // the product of the digits' radixes
+    std::vector<uint64_t> set_;
+    bool unique_ = true;
+};
+
+}  // namespace dbf::engine
