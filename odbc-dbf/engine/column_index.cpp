@@ -5,15 +5,13 @@
 namespace dbf::engine {
 
 ColumnIndex::ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount)
-    : offset_(offset), width_(width), next_(recordCount, 0) {
-    // About four records a bucket: a lookup reads a few records, and the index stays small.
-    size_t capacity = 16;
-    while (capacity * 4 < recordCount) capacity <<= 1;
-    heads_.assign(capacity, 0);
-    mask_ = capacity - 1;
-}
+    : offset_(offset),
+      width_(width),
+      count_(recordCount),
+      // Every record's print is written as it is added: no need to clear them first.
+      prints_(std::make_unique_for_overwrite<uint16_t[]>(recordCount)) {}
 
-size_t ColumnIndex::Bucket(const char* bytes) const {
+uint16_t ColumnIndex::Print(const char* bytes) const {
     // A word at a time: a multiply per byte in a row would be the whole cost of a scan that
     // fills the index.
     uint64_t h = 0x9e3779b97f4a7c15ull;
@@ -40,7 +38,7 @@ size_t ColumnIndex::Bucket(const char* bytes) const {
     }
     h *= 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
-    return static_cast<size_t>(h) & mask_;
+    return static_cast<uint16_t>(h >> 48);
 }
 
 }  // namespace dbf::engine

@@ -452,9 +452,10 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache, Visit&& visit) {
                                   std::to_string(t.table->RecordCount());
     const RecordFilter filter(t.filters, 0);
     const auto answer = [&](const ColumnIndex& index) {
+        // Candidates only: a deleted record or another text with the same print is read and
+        // turned away here.
         std::vector<uint32_t> recnos;
         index.ForEachCandidate(equality->second, [&](uint32_t r) { recnos.push_back(r); });
-        std::reverse(recnos.begin(), recnos.end());
         std::string record;
         for (uint32_t r : recnos) {
             t.table->Read(r, record);
@@ -470,10 +471,13 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache, Visit&& visit) {
     auto index = std::make_shared<ColumnIndex>(column.offset, static_cast<uint32_t>(column.width),
                                                t.table->RecordCount());
     const uint32_t length = t.table->RecordLength();
-    t.table->ScanChunks([&](uint32_t first, uint32_t n, const char* rec) {
-        for (uint32_t i = 0; i < n; ++i, rec += length)
-            if (*rec != '*') index->Add(first + i, rec);
-        return true;
+    InParts(t.table->RecordCount(), PartsFor(*t.table), [&](int, uint32_t from, uint32_t to) {
+        t.table->ScanChunks(
+            [&](uint32_t first, uint32_t n, const char* rec) {
+                for (uint32_t i = 0; i < n; ++i, rec += length) index->Add(first + i, rec);
+                return true;
+            },
+            from, to);
     });
     answer(*index);
     cache->Store(t.table->Path(), signature, identity, std::move(index));

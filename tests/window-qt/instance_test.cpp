@@ -89,6 +89,27 @@ void InstanceTest::StartFirst() {
     QVERIFY(WaitFor(
         [&] { return QFileInfo(SettingsPath()).size() > 0 && QFileInfo(LockPath()).size() > 0; },
         20000));
+    // Up, and done writing: the settings and the report unchanged for a while, so that a late
+    // write of the first copy is not taken for one of the second.
+    const auto state = [&] {
+        QString out;
+        for (const QString& path : {SettingsPath(), ReportPath()}) {
+            const QFileInfo info(path);
+            out += QString::number(info.size()) + ":" +
+                   QString::number(info.lastModified().toMSecsSinceEpoch()) + ";";
+        }
+        return out;
+    };
+    QString last = state();
+    QVERIFY(WaitFor(
+        [&] {
+            QThread::msleep(300);
+            const QString now = state();
+            const bool still = now == last;
+            last = now;
+            return still;
+        },
+        20000));
     QCOMPARE(first_->state(), QProcess::Running);
 }
 

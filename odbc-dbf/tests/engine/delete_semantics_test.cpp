@@ -1,8 +1,6 @@
 // Which records a statement reaches, on small hand-made tables: the join with the journal, kept
 // kinds, the cut-off day itself, blank dates, records already deleted, and how values compare.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <ctime>
 #include <set>
@@ -213,8 +211,7 @@ TEST(DeleteSemantics, SelectShapes) {
 TEST(DeleteSemantics, KeptJournalKeysFollowTheFile) {
     JournalBase b;
     const std::string journal = b.dir.File("1SJOURN.DBF");
-    const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, journal.c_str(), old, 0), 0);
+    Settle();
     const std::string count =
         "SELECT COUNT(*) FROM `1SJOURN.DBF` j, DH12 h WHERE j.IDDOC = h.IDDOC AND "
         "j.DATE < {d '2005-01-01'}";
@@ -232,11 +229,7 @@ TEST(DeleteSemantics, KeptJournalKeysFollowTheFile) {
 TEST(DeleteSemantics, KeptIndexAnswersEqualitiesAndFollowsTheFile) {
     JournalBase b;
     const std::string journal = b.dir.File("1SJOURN.DBF");
-    const auto settle = [&] {
-        const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, journal.c_str(), old, 0), 0);
-    };
-    settle();
+    Settle();
     const auto dates = [](dbf::Database& db, const std::string& where) {
         std::string out;
         for (const auto& row : db.Execute("SELECT * FROM `1SJOURN` WHERE " + where).rows.rows)
@@ -274,7 +267,28 @@ TEST(DeleteSemantics, KeptIndexAnswersEqualitiesAndFollowsTheFile) {
     bytes[header + 5 * length] = '*';
     WriteBytes(journal, bytes);
     EXPECT_EQ(dates(b.db, cases[0].where), "2004-01-02;2006-01-01;");
-    settle();
+    Settle();
     EXPECT_EQ(dates(b.db, cases[0].where), "2004-01-02;2006-01-01;");
     EXPECT_EQ(dates(b.db, cases[0].where), "2004-01-02;2006-01-01;");
+}
+
+// The kept index names records by a short print of the text, which many texts share: 70,000
+// distinct documents must collide, and each lookup still gives its own row alone.
+TEST(DeleteSemantics, KeptIndexTellsApartTextsOfTheSamePrint) {
+    TempDir dir;
+    constexpr int kDocs = 70000;
+    const auto id = [](int n) {
+        const std::string digits = std::to_string(n);
+        return std::string(6 - digits.size(), ' ') + digits + "   ";
+    };
+    std::vector<dbf::RecordDef> journal;
+    for (int n = 0; n < kDocs; ++n) journal.push_back({{id(n), std::to_string(n)}});
+    dbf::WriteTable(dir.File("1SJOURN.DBF"), {{"IDDOC", 'C', 9}, {"N", 'N', 6}}, journal);
+    Settle();
+    dbf::Database db(dir.Path());
+    for (int n = 0; n < kDocs; n += 37) {
+        const auto rows = db.Execute(KindStatement(id(n))).rows.rows;
+        ASSERT_EQ(rows.size(), 1u) << n;
+        EXPECT_EQ(rows[0][1].text, std::to_string(n));
+    }
 }

@@ -7,11 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dbf/writer.h"
@@ -147,7 +145,7 @@ TEST(DenseKeys, DeleteAndCountAgreeWithEquality) {
                 expected += n > 0 ? '*' : ' ';
             }
             dbf::WriteTable(dir.File("DT1.DBF"), {{"IDDOC", 'C', 9}}, lines);
-            if (settled) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (settled) Settle();
             dbf::Database db(dir.Path());
             const std::string join =
                 " FROM `1SJOURN` j, DT1 t WHERE j.IDDOC = t.IDDOC AND j.DATE < {d '2005-01-01'}";

@@ -3,12 +3,14 @@
 // statements built from the same literal pieces the cleaning run concatenates.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "engine/database.h"
 
@@ -42,6 +44,13 @@ inline std::string ReadBytes(const std::string& path) {
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Waits until files just written count as settled: the driver keeps what it read of a file (its
+// keys, its column index) only once the file's times are older than the clock's tick, 100 ms.
+// Setting the times back does not do, since that moves the change time to now.
+inline void Settle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
 // The folder's files and their bytes, to show that a statement changed nothing.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -140,6 +141,8 @@ TEST(InjectedFaults, DeleteWritesTheFlagsAloneAndKeepsOthersWrites) {
     std::vector<uint64_t> wanted;
     for (uint32_t i = 0; i < kRecords; ++i)
         if (IsOld(i) && !WasDeleted(i)) wanted.push_back(WideBase::FlagAt(i));
+    // Parts of the table set their flags side by side, in no fixed order.
+    std::sort(faults.flagOffsets.begin(), faults.flagOffsets.end());
     EXPECT_EQ(faults.flagOffsets, wanted);
     ASSERT_EQ(faults.otherWrites.size(), 1u);  // the date of last update
     EXPECT_EQ(faults.otherWrites[0], (std::pair<uint64_t, size_t>{1, 3}));

@@ -1,11 +1,8 @@
 // A table large enough to be read in parts on several threads: the join with a kept journal,
 // COUNT(*), the rows of a join and a single-table DELETE give what one thread in file order
 // gives.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -57,9 +54,7 @@ struct BigBase {
                          {"D", 'C', 250}},
                         big);
         // Settled files, so that the journal's keys are kept and BIG is probed as it is read.
-        const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-        for (const char* f : {"1SJOURN.DBF", "BIG.DBF"})
-            EXPECT_EQ(utimensat(AT_FDCWD, dir.File(f).c_str(), old, 0), 0);
+        Settle();
     }
 };
 
