@@ -4,7 +4,8 @@
 # beat: for the purge one read of every table file, the 4 KiB pages holding a record the purge
 # marked written back and one fsync per modified file; for the analysis one read of the files it
 # reads (the journal and the document headers). Prints wall time, CPU, peak memory and the most
-# threads seen for each.
+# threads seen for each, and the analysis once more less the program's start (the same command
+# on a base of a few kilobytes).
 #
 #   tools/bench_purge.sh [BUILD_DIR] [SCALE...]
 #
@@ -58,19 +59,20 @@ rm -rf "$pristine"
 echo "Generating the benchmark base (scale $scale) in $pristine ..."
 "$gen" "$pristine" --scale "$scale"
 mkdir -p "$base"
-if [ -f "$top/odbc-dbf/register-odbc.sh" ]; then
-  eval "$(bash "$top/odbc-dbf/register-odbc.sh" "$work/odbc" "$base" KelvarnostBench "$driver")"
-else
-  # The same private registration by hand: a driver and a system DSN under ODBCSYSINI.
-  mkdir -p "$work/odbc"
-  printf '[Kelvarnost DBF]\nDriver=%s\n' "$driver" > "$work/odbc/odbcinst.ini"
-  printf '[KelvarnostBench]\nDriver=Kelvarnost DBF\nDefaultDir=%s\n' "$base" > "$work/odbc/odbc.ini"
-  ODBCSYSINI="$work/odbc"
-  ODBCINI="$work/odbc/odbc.ini"
-fi
+eval "$(bash "$top/odbc-dbf/register-odbc.sh" "$work/odbc" "$base" KelvarnostBench "$driver")"
+# A base of a few kilobytes beside it: what the program pays to start, whatever the base's size.
+tiny="$work/tiny"
+rm -rf "$tiny" "$work/app-tiny"
+"$gen" "$tiny" --scale 1 > /dev/null
+eval "$(bash "$top/odbc-dbf/register-odbc.sh" "$work/odbc" "$tiny" KelvarnostBenchTiny "$driver")"
 export ODBCSYSINI ODBCINI
-printf '[Параметры]\r\nDSN=KelvarnostBench\r\nДата=2005-01-01\r\n' | iconv -f UTF-8 -t WINDOWS-1251 \
-  > "$work/app/Kelvarnost.ini"
+mkdir -p "$work/app-tiny"
+for dsn in KelvarnostBench KelvarnostBenchTiny; do
+  dir=$work/app
+  [ "$dsn" = KelvarnostBench ] || dir=$work/app-tiny
+  printf '[Параметры]\r\nDSN=%s\r\nДата=2005-01-01\r\n' "$dsn" | iconv -f UTF-8 -t WINDOWS-1251 \
+    > "$dir/Kelvarnost.ini"
+done
 
 # Runs a command, printing "wall cpu peak_kib threads" of it (threads: the most seen in /proc).
 measure() {
@@ -93,7 +95,7 @@ while True:
     time.sleep(0.002)
 wall = time.perf_counter() - t0
 code = os.waitstatus_to_exitcode(status)
-print(f"{wall:.2f} {usage.ru_utime + usage.ru_stime:.2f} {usage.ru_maxrss} {threads} {code}", file=sys.stderr)
+print(f"{wall:.3f} {usage.ru_utime + usage.ru_stime:.3f} {usage.ru_maxrss} {threads} {code}", file=sys.stderr)
 sys.exit(code)
 PY
 }
@@ -116,7 +118,8 @@ run_cli() {  # name, then the CLI's arguments; sets $name_wall, _cpu, _rss, _thr
   local name=$1 line
   shift
   set +e
-  line=$(measure "$cli" --settings "$work/app/Kelvarnost.ini" "$@" 2>&1 > "$work/$name.txt" | tail -n 1)
+  line=$(measure "$cli" --settings "${settings:-$work/app/Kelvarnost.ini}" "$@" 2>&1 \
+    > "$work/$name.txt" | tail -n 1)
   set -e
   read -r wall cpu rss threads rc <<< "$line"
   if [ "${rc:-1}" -ne 0 ]; then
@@ -133,6 +136,13 @@ run_cli() {  # name, then the CLI's arguments; sets $name_wall, _cpu, _rss, _thr
 echo "Analysing through kelvarnost-cli analyze ..."
 fresh_base
 run_cli analysis analyze
+# The start: the median of five analyses of the small base.
+starts=()
+for _ in 1 2 3 4 5; do
+  settings=$work/app-tiny/Kelvarnost.ini run_cli start analyze
+  starts+=("$start_wall")
+done
+start_wall=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p)
 echo "Purging through kelvarnost-cli clean --registers ..."
 fresh_base
 run_cli purge clean --registers
@@ -197,7 +207,7 @@ analysis_floor = read_once(analysed)
 print(f"{read_all:.3f} {total} {write_sync:.3f} {len(marked)} {analysis_floor:.3f}")
 PY
 )
-floor=$(awk -v a="$read_all" -v b="$write_sync" 'BEGIN { printf "%.2f", a + b }')
+floor=$(awk -v a="$read_all" -v b="$write_sync" 'BEGIN { printf "%.3f", a + b }')
 
 deleted=$(awk -F'\t' 'NF >= 3 { gsub(/[ ()]/, "", $3); n += $3 } END { print n + 0 }' "$work/purge.txt")
 ratio() { awk -v p="$1" -v f="$2" 'BEGIN { if (f > 0) printf "%.2f", p / f; else print "-" }'; }
@@ -207,7 +217,9 @@ echo "records deleted: $deleted (sum of the journal's counts)"
 echo "purge:           $purge_wall s, CPU $purge_cpu s (kelvarnost-cli clean --registers, analysis included)"
 echo "floor:           $floor s (read of every file $read_all s + $pages marked pages written and $synced files synced $write_sync s)"
 echo "purge / floor:   $(ratio "$purge_wall" "$floor")"
+analysis_work=$(awk -v a="$analysis_wall" -v s="$start_wall" 'BEGIN { printf "%.3f", a - s }')
 echo "analysis:        $analysis_wall s, CPU $analysis_cpu s (kelvarnost-cli analyze); floor (one read of ${#analysed[@]} files) $analysis_floor s; analysis / floor: $(ratio "$analysis_wall" "$analysis_floor")"
+echo "                 less the program's start ($start_wall s, the same command on a base of $(du -sh "$tiny" | cut -f1)): $analysis_work s; / floor: $(ratio "$analysis_work" "$analysis_floor")"
 echo "peak memory:     purge $((purge_rss / 1024)) MiB, analysis $((analysis_rss / 1024)) MiB; threads: purge $purge_threads, analysis $analysis_threads"
 if [ -n "$bench_engine" ] && [ "${BENCH_ENGINE:-1}" != 0 ]; then
   echo
