@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -139,14 +140,29 @@ class PairReader {
     const char* recs_[2] = {nullptr, nullptr};
 };
 
-// Whether a later write by anyone must move the file's times. They come from a clock that ticks
-// every few milliseconds, so a write within the tick of the last one may leave them unchanged;
-// a file last changed longer ago than a tick is safe. File systems that keep whole seconds get
-// the same rule in seconds.
+// How long a file's times may stay put while it is written: the clock the kernel stamps files
+// with ticks every few milliseconds (its resolution, 1 to 10 ms), so a write within the tick of
+// the last one may leave them unchanged. Three ticks, and never less than 10 ms.
+int64_t StampTickNs() {
+    static const int64_t tick = [] {
+        int64_t ns = 100'000'000;  // no coarse clock to ask: a tenth of a second
+#ifdef CLOCK_REALTIME_COARSE
+        timespec res{};
+        if (clock_getres(CLOCK_REALTIME_COARSE, &res) == 0)
+            ns = std::max<int64_t>(10'000'000, 3 * (res.tv_sec * 1'000'000'000 + res.tv_nsec));
+#endif
+        return ns;
+    }();
+    return tick;
+}
+
+// Whether a later write by anyone must move the file's times: a file last changed longer ago
+// than the stamps' tick is safe, so that even a base copied or restored just before a statement
+// has its keys kept. File systems that keep whole seconds get the same rule in seconds.
 bool IsSettled(const FileIdentity& file) {
     constexpr int64_t kSecondNs = 1'000'000'000;
     const bool coarse = file.modifiedNs % kSecondNs == 0 && file.changedNs % kSecondNs == 0;
-    const int64_t settleNs = coarse ? 2 * kSecondNs : 100'000'000;
+    const int64_t settleNs = coarse ? 2 * kSecondNs : StampTickNs();
     const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();

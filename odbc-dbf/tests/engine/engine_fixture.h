@@ -47,7 +47,8 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 // Waits until files just written count as settled: the driver keeps what it read of a file (its
-// keys, its column index) only once the file's times are older than the clock's tick, 100 ms.
+// keys, its column index) only once the file's times are older than a few ticks of the clock
+// that stamps files (at most 100 ms).
 // Setting the times back does not do, since that moves the change time to now.
 inline void Settle() {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
