@@ -99,7 +99,8 @@ class PosixFile final : public File {
             if (to > from) ::madvise(whole + from, static_cast<size_t>(to - from), MADV_DONTNEED);
             return;
         }
-        // No room to map the whole file (a 32-bit process): the pages of these bytes alone.
+        // No room to map the whole file (a 32-bit process), or bytes past its mapping: the pages
+        // of these bytes alone.
         static const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
         const uint64_t first = offsets[0] / page * page;
         const auto length = static_cast<size_t>(end - first);
@@ -131,14 +132,11 @@ class PosixFile final : public File {
   private:
     // The whole file mapped once for the flags of a statement, whose parts set them from several
     // threads: a mapping per call would take the address space's lock against the other
-    // threads' page faults. Null when the file cannot be mapped whole.
+    // threads' page faults. Null when the file cannot be mapped whole, or `end` lies past the
+    // mapping (which other threads may be writing through, so it stays as it is).
     char* WholeMapping(uint64_t end) {
         const std::lock_guard<std::mutex> hold(mapLock_);
-        if (map_ && end <= mapLength_) return map_;
-        if (map_) {
-            ::munmap(map_, mapLength_);
-            map_ = nullptr;
-        }
+        if (map_) return end <= mapLength_ ? map_ : nullptr;
         const uint64_t size = Size();
         if (size < end || size > SIZE_MAX) return nullptr;
         void* map =
