@@ -199,7 +199,13 @@ void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stri
     s.set = std::make_shared<KeySet>(std::move(keys));
     // A file changed within the last tick may change again without its times moving.
     s.kept = !s.signature.empty() && IsSettled(s.identity);
-    if (s.kept) cache->Store(t.table->Path(), s.signature, s.identity, s.set);
+    if (!s.kept) return;
+    cache->Store(t.table->Path(), s.signature, s.identity, s.set);
+    // The journal's own DELETE has the filters of the joins' journal side.
+    if (s.set->keys.NeverNull())
+        cache->Store(t.table->Path(),
+                     RowsSignature(t.table->Path(), t.filters, t.table->RecordCount()), s.identity,
+                     s.set);
 }
 
 // The records of the probe side whose keys the dense set holds, in record order, read in `parts`
@@ -503,6 +509,15 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache, Visit&& visit) {
 StatementResult RunSingle(Plan& plan, KeyCache* cache) {
     StatementResult result;
     if (plan.kind == sql::Statement::Kind::Delete) {
+        // The records a join already read with these very filters, the file unchanged since.
+        const PlannedTable& t = plan.tables[0];
+        if (cache && !plan.never)
+            if (const auto kept = cache->Find<KeySet>(
+                    RowsSignature(t.table->Path(), t.filters, t.table->RecordCount()),
+                    t.table->Identity())) {
+                std::vector<uint32_t> marks = kept->keys.Recnos();
+                return Finish(plan, marks, cache);
+            }
         const int parts = PartsFor(*plan.tables[0].table);
         std::vector<std::vector<uint32_t>> found(parts);
         if (!plan.never)

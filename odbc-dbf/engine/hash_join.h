@@ -63,6 +63,9 @@ class KeyColumn {
     }
     bool Dropped() const { return dropped_; }
     uint32_t Recno(size_t i) const { return recnos_[i]; }
+    const std::vector<uint32_t>& Recnos() const { return recnos_; }
+    // Whether every record given to Add() was added (no key can be NULL).
+    bool NeverNull() const { return column_.cls == ValueClass::Text && column_.type != 'L'; }
 
   private:
     bool MakeOther(const char* record, uint64_t* out) const;

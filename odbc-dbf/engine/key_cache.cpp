@@ -59,6 +59,13 @@ std::string KeySignature(const std::string& path, const BoundColumn& key, size_t
     return out;
 }
 
+std::string RowsSignature(const std::string& path, const std::vector<const BoundExpr*>& filters,
+                          uint32_t records) {
+    std::string out = "rows|" + std::to_string(path.size()) + ":" + path + "|";
+    for (const BoundExpr* f : filters) Describe(*f, out);
+    return out + "|" + std::to_string(records);
+}
+
 std::shared_ptr<void> KeyCache::FindAny(const std::string& signature,
                                         const FileIdentity& file) const {
     for (const auto& e : entries_)

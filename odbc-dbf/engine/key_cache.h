@@ -64,12 +64,17 @@ class KeyCache {
         FileIdentity file;
         std::shared_ptr<void> value;
     };
-    static constexpr size_t kMaxEntries = 4;
+    static constexpr size_t kMaxEntries = 6;
     std::vector<Entry> entries_;  // most recent last
 };
 
 // A text that tells apart every way of filtering a table and taking its keys.
 std::string KeySignature(const std::string& path, const BoundColumn& key, size_t stride,
                          const std::vector<const BoundExpr*>& filters);
+// A text that tells apart every way of filtering a table of `records` records: under it the
+// cache keeps a KeySet that holds every live record passing those filters (its keys are never
+// NULL), which answers a DELETE with those filters alone.
+std::string RowsSignature(const std::string& path, const std::vector<const BoundExpr*>& filters,
+                          uint32_t records);
 
 }  // namespace dbf::engine

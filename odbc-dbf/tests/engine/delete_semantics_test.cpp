@@ -2,6 +2,7 @@
 // kinds, the cut-off day itself, blank dates, records already deleted, and how values compare.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <set>
 
@@ -290,5 +291,41 @@ TEST(DeleteSemantics, KeptIndexTellsApartTextsOfTheSamePrint) {
         const auto rows = db.Execute(KindStatement(id(n))).rows.rows;
         ASSERT_EQ(rows.size(), 1u) << n;
         EXPECT_EQ(rows[0][1].text, std::to_string(n));
+    }
+}
+
+// The journal's own DELETE after the joins: the records they kept for the journal's side with the
+// same filters are the ones to mark, unless the file changed since; either way the flags are
+// those a scan of the file gives.
+TEST(DeleteSemantics, JournalDeleteAfterTheJoinsMarksWhatAScanWould) {
+    struct Case {
+        const char* what;
+        std::string kept;  // the kept kinds' terms of the movements and the journal
+        bool changed;      // another writer moves doc 7 before the cut-off in between
+        std::string flags;
+    };
+    const Case cases[] = {
+        {"as the joins left it", "", false, "*  **** "},
+        {"kinds kept", KeptTerm("  3S"), false, "   **** "},
+        {"changed since", "", true, "*  *****"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        JournalBase b;
+        Settle();
+        const std::string join = c.kept.empty() ? HeaderStatement("DH12", kCut)
+                                                : MovementsStatement("DH12", c.kept, kCut);
+        b.db.Execute(join);  // keeps the journal's side
+        const std::string journal = b.dir.File("1SJOURN.DBF");
+        if (c.changed) {
+            std::string bytes = ReadBytes(journal);
+            const size_t header = 32 + 3 * 32 + 1, length = 1 + 9 + 4 + 8;
+            bytes.replace(header + 7 * length + 1 + 9 + 4, 8, "20040505");
+            WriteBytes(journal, bytes);
+        }
+        const int64_t marked = b.db.Execute(JournalStatement(c.kept, kCut)).rowsAffected;
+        EXPECT_EQ(Flags(journal), c.flags);
+        // Record 3 was deleted before.
+        EXPECT_EQ(marked, std::count(c.flags.begin(), c.flags.end(), '*') - 1);
     }
 }
