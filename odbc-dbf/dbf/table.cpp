@@ -7,10 +7,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "dbf/error.h"
+#include "dbf/parts.h"
 
 namespace dbf {
 
@@ -296,10 +295,7 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos, int parts) {
     std::vector<size_t> done(static_cast<size_t>(parts), 0);
     std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
     std::atomic<bool> failed{false};
-    const auto mark = [&](int part) {
-        const size_t from = recnos.size() * static_cast<size_t>(part) / static_cast<size_t>(parts);
-        const size_t to =
-            recnos.size() * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
+    InParts(recnos.size(), parts, [&](int part, size_t from, size_t to) {
         std::vector<uint64_t> offsets;
         try {
             for (size_t at = from; at < to && !failed.load(std::memory_order_relaxed);) {
@@ -316,17 +312,7 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos, int parts) {
             errors[static_cast<size_t>(part)] = std::current_exception();
             failed = true;
         }
-    };
-    std::vector<std::thread> pool;
-    int started = 1;
-    try {
-        for (; started < parts; ++started) pool.emplace_back(mark, started);
-    } catch (const std::system_error&) {
-        // No more threads: the parts left run here.
-    }
-    mark(0);
-    for (int p = started; p < parts; ++p) mark(p);
-    for (auto& t : pool) t.join();
+    });
     size_t marked = 0;
     for (const size_t d : done) marked += d;
     try {

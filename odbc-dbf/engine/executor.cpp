@@ -8,10 +8,10 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <utility>
 
+#include "dbf/parts.h"
 #include "dbf/value.h"
 #include "engine/dense_keys.h"
 #include "engine/hash_join.h"
@@ -68,37 +68,6 @@ int PartsFor(const Table& table) {
     const uint64_t byBytes = bytes / (1u << 20);
     const unsigned cores = CoresAllowed();
     return static_cast<int>(std::clamp<uint64_t>(std::min<uint64_t>(byBytes, cores), 1, 8));
-}
-
-// Runs body(part, from, to) over `parts` consecutive ranges of 0..n - 1, each on a thread of its
-// own; the first exception of a part is raised once all have ended.
-template <class Body>
-void InParts(uint32_t n, int parts, Body&& body) {
-    const auto range = [&](int p) {
-        return std::make_pair(static_cast<uint32_t>(uint64_t{n} * p / parts),
-                              static_cast<uint32_t>(uint64_t{n} * (p + 1) / parts));
-    };
-    std::vector<std::exception_ptr> errors(parts);
-    const auto run = [&](int p) {
-        try {
-            const auto [from, to] = range(p);
-            body(p, from, to);
-        } catch (...) {
-            errors[p] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> pool;
-    int p = 1;
-    try {
-        for (; p < parts; ++p) pool.emplace_back(run, p);
-    } catch (const std::system_error&) {
-        // No more threads: the parts left run here.
-    }
-    run(0);
-    for (int q = p; q < parts; ++q) run(q);
-    for (auto& t : pool) t.join();
-    for (auto& e : errors)
-        if (e) std::rethrow_exception(e);
 }
 
 class RowBuilder {
