@@ -1,5 +1,6 @@
 #include "dbf/codepage.h"
 
+#include "dbf/ascii.h"
 #include "dbf/error.h"
 
 namespace dbf {
@@ -79,13 +80,6 @@ constexpr LanguageDriver kLanguageDrivers[] = {
     {0xF0, "UTF-8"},
 };
 
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 }  // namespace
 
 bool IsAscii(std::string_view s) {
@@ -102,7 +96,7 @@ std::optional<std::string> CodePageOfLanguageDriver(uint8_t languageDriver) {
 
 CodePageSetting CodePageSetting::Parse(std::string_view text) {
     CodePageSetting s;
-    std::string value = Upper(text);
+    std::string value = UpperAscii(text);
     while (!value.empty() && value.front() == ' ') value.erase(0, 1);
     while (!value.empty() && value.back() == ' ') value.pop_back();
     if (value.rfind("FORCE:", 0) == 0) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dbf/ascii.h"
 #include "dbf/error.h"
 
 namespace dbf {
@@ -14,17 +15,6 @@ uint32_t Be32(const unsigned char* p) {
 }
 uint32_t Le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // A memo larger than this is taken for a damaged block chain rather than read into memory.
@@ -42,7 +32,7 @@ std::unique_ptr<MemoFile> MemoFile::Open(const std::string& tablePath,
         for (fs::directory_iterator it(table.parent_path(), ec), end; !ec && it != end;
              it.increment(ec)) {
             const std::string file = it->path().filename().string();
-            if (!SameNoCase(file, stem + ext)) continue;
+            if (!EqualsNoCase(file, stem + ext)) continue;
             auto f = OpenFile(it->path().string(), file, File::Mode::Read);
             return std::unique_ptr<MemoFile>(
                 new MemoFile(std::move(f), ext[1] == 'F', tableName + " (" + file + ")"));

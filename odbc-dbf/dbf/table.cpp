@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "dbf/ascii.h"
 #include "dbf/error.h"
 #include "dbf/parts.h"
 
@@ -25,17 +26,6 @@ uint32_t Le16(const unsigned char* p) {
 }
 uint32_t Le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Upper(a[i]) != Upper(b[i])) return false;
-    return true;
 }
 
 constexpr uint32_t kLevel7Prefix = 68;  // the header and the language driver's name
@@ -114,8 +104,8 @@ Field PlainField(const unsigned char* d, Format format) {
     Field f;
     const char* rawName = reinterpret_cast<const char*>(d);
     f.name.assign(rawName, strnlen(rawName, 11));
-    for (char& c : f.name) c = Upper(c);
-    f.type = Upper(static_cast<char>(d[11]));
+    for (char& c : f.name) c = UpperAscii(c);
+    f.type = UpperAscii(static_cast<char>(d[11]));
     f.width = d[16];
     f.decimals = d[17];
     if (f.type == 'C') f.width |= d[17] << 8, f.decimals = 0;  // Clipper's long text fields
@@ -130,8 +120,8 @@ Field Level7Field(const unsigned char* d) {
     Field f;
     const char* rawName = reinterpret_cast<const char*>(d);
     f.name.assign(rawName, strnlen(rawName, 32));
-    for (char& c : f.name) c = Upper(c);
-    f.type = Upper(static_cast<char>(d[32]));
+    for (char& c : f.name) c = UpperAscii(c);
+    f.type = UpperAscii(static_cast<char>(d[32]));
     f.width = d[33];
     f.decimals = d[34];
     f.kind = KindOf(f.type, Format::DBase7, false);

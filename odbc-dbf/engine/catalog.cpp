@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "dbf/ascii.h"
 #include "dbf/error.h"
 
 namespace dbf::engine {
@@ -18,28 +19,10 @@ bool HasDbfExtension(std::string_view s) {
 
 }  // namespace
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 bool SameFolder(std::string_view a, std::string_view b) {
     std::error_code ec;
     if (fs::equivalent(fs::path(a), fs::path(b), ec)) return true;
     return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
-}
-
-std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
 }
 
 Catalog::Catalog(std::string directory) : directory_(std::move(directory)) {

@@ -29,9 +29,7 @@ class Catalog {
     std::string directory_;
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
 // Whether two paths name one folder (a trailing slash or a link do not make another).
 bool SameFolder(std::string_view a, std::string_view b);
-std::string UpperAscii(std::string_view s);
 
 }  // namespace dbf::engine

@@ -1,5 +1,6 @@
 #include "engine/planner.h"
 
+#include "dbf/ascii.h"
 #include "dbf/error.h"
 #include "dbf/value.h"
 

@@ -17,7 +17,7 @@
 #include "tests/support/fake_progress.h"
 #include "tests/support/fixed_platform.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 using testbase::JournalRow;
 

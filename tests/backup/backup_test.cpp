@@ -3,8 +3,6 @@
 #include "backup/backup.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +11,9 @@
 
 #include "backup/sha256.h"
 #include "odbc-dbf/dbf/table.h"
+#include "tests/backup/tmpfs_mount.h"
 #include "tests/cleaning/sample_base.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -38,24 +37,6 @@ std::map<std::string, std::string> Files(const std::string& dir) {
         if (e.is_regular_file()) files[e.path().filename().string()] = Read(e.path().string());
     return files;
 }
-
-// A small filesystem of its own, for a disk that is full or read-only; only root may mount one.
-class TmpfsMount {
-  public:
-    TmpfsMount(const std::string& dir, const std::string& options, unsigned long flags = 0) {
-        mounted_ =
-            geteuid() == 0 && ::mount("tmpfs", dir.c_str(), "tmpfs", flags, options.c_str()) == 0;
-        if (mounted_) dir_ = dir;
-    }
-    ~TmpfsMount() {
-        if (mounted_) ::umount(dir_.c_str());
-    }
-    bool Mounted() const { return mounted_; }
-
-  private:
-    bool mounted_ = false;
-    std::string dir_;
-};
 
 class Backup : public ::testing::Test {
   protected:

@@ -9,7 +9,7 @@
 
 #include "tests/cli/subprocess.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace backuptest {
 

@@ -1,8 +1,6 @@
 // kelvarnost-cli clean with its two safeguards, through the driver on a generated base: the
 // preview counts what the purge then deletes and writes nothing; the purge with a backup can be
 // undone byte for byte; a backup that cannot be made purges nothing.
-#include <sys/mount.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -11,6 +9,7 @@
 #include "odbc-dbf/dbf/table.h"
 #include "platform/textfile.h"
 #include "tests/backup/cli_fixture.h"
+#include "tests/backup/tmpfs_mount.h"
 #include "tests/cleaning/sample_base.h"
 #include "tests/e2e-cleaning/purge_check.h"
 
@@ -112,24 +111,6 @@ TEST_F(Purge, WithABackupThePurgeIsUndoneByteForByte) {
     ASSERT_EQ(after.size(), before.size());
     for (const auto& [name, state] : before) EXPECT_EQ(after.at(name).bytes, state.bytes) << name;
 }
-
-// A small filesystem of its own; only root may mount one.
-class TmpfsMount {
-  public:
-    TmpfsMount(const std::string& dir, const std::string& options) {
-        mounted_ =
-            geteuid() == 0 && ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (mounted_) dir_ = dir;
-    }
-    ~TmpfsMount() {
-        if (mounted_) ::umount(dir_.c_str());
-    }
-    bool Mounted() const { return mounted_; }
-
-  private:
-    bool mounted_ = false;
-    std::string dir_;
-};
 
 TEST_F(Purge, ABackupThatCannotBeMadePurgesNothing) {
     struct Case {

@@ -12,53 +12,16 @@
 #include "session/plain_controls.h"
 #include "session/session.h"
 #include "tests/cleaning/sample_base.h"
-#include "tests/support/dbf_marks.h"
+#include "tests/support/deleted_marks.h"
+#include "tests/support/fake_progress.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const char kDsn[] = "KelvarnostRunBackup";
-
-// A progress host that keeps each bar's range and every text it was given.
-class RecordingHost : public ProgressHost {
-  public:
-    struct Bar : ProgressBar {
-        RecordingHost& host;
-        int32_t min = 0, max = 0, value = 0;
-        std::string text;
-        explicit Bar(RecordingHost& h) : host(h) {}
-        void SetMin(int32_t v) override { min = v; }
-        void SetMax(int32_t v) override {
-            max = v;
-            host.ranges.push_back(v);
-        }
-        void SetValue(int32_t v) override { value = v; }
-        int32_t Min() const override { return min; }
-        int32_t Max() const override { return max; }
-        int32_t Value() const override { return value; }
-        void SetText(const std::string& t) override {
-            text = t;
-            host.texts.push_back(t);
-        }
-        std::string Text() const override { return text; }
-        void SetShowText(bool) override {}
-        void SetBackColor(uint32_t) override {}
-        void SetBarColor(uint32_t) override {}
-        void UseHostFont() override {}
-        double Percent() const override { return 100.0 * (value - min) / (max - min); }
-        void Draw() override {}
-    };
-    std::vector<std::string> texts;
-    std::vector<int32_t> ranges;
-    int16_t Index() const override { return 0; }
-    void SetVisible(bool v) override { visible = v; }
-    bool Visible() const override { return visible; }
-    std::unique_ptr<ProgressBar> CreateBar() override { return std::make_unique<Bar>(*this); }
-    bool visible = false;
-};
 
 class RunBackup : public ::testing::Test {
   protected:
@@ -88,7 +51,7 @@ class RunBackup : public ::testing::Test {
 
     TempDir app{"kelvarnost-app"}, base{"kelvarnost-base"}, copies{"kelvarnost-copies"};
     TempOdbc odbc{base.Path(), kDsn};
-    RecordingHost host;
+    FakeProgressHost host;
     PlainControls ui;
     Session session{ui};
 };
@@ -104,8 +67,8 @@ TEST_F(RunBackup, TheSettingsKeyMakesTheBackupAndTheBarShowsTheCopy) {
     EXPECT_NO_THROW(backup::VerifyBackup(result.backupFolder));
 
     // The copy on a bar of its own, then the run's bar of 100 again.
-    ASSERT_GE(host.ranges.size(), 3u);
-    EXPECT_EQ(std::vector<int32_t>(host.ranges.end() - 3, host.ranges.end()),
+    ASSERT_GE(host.maxima.size(), 3u);
+    EXPECT_EQ(std::vector<int32_t>(host.maxima.end() - 3, host.maxima.end()),
               (std::vector<int32_t>{100, 1000, 100}));
     EXPECT_TRUE(std::any_of(host.texts.begin(), host.texts.end(), [](const std::string& t) {
         return t.starts_with("Резервная копия: 1SJOURN.DBF ");
@@ -119,7 +82,7 @@ TEST_F(RunBackup, WhatTheBackupDoesNotHoldIsNotPurged) {
         if (l.text.starts_with("DH10")) l.selected = true;  // kept when the backup is made
     // The user changes the ticks while the copy runs.
     ui.onYield = [&] {
-        if (!host.ranges.empty() && host.ranges.back() == 1000)
+        if (!host.maxima.empty() && host.maxima.back() == 1000)
             for (auto& l : ui.documents) l.selected = false;
     };
     const auto result = session.DbfClear();

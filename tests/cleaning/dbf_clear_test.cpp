@@ -20,11 +20,11 @@
 #include "session/plain_controls.h"
 #include "session/session.h"
 #include "tests/cleaning/sample_base.h"
-#include "tests/support/dbf_marks.h"
+#include "tests/support/deleted_marks.h"
 #include "tests/support/fake_progress.h"
 #include "tests/support/fixed_platform.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "platform/named_mutex.h"
 #include "platform/textfile.h"
 #include "tests/cli/subprocess.h"
-#include "tests/support/dbf_marks.h"
+#include "tests/support/deleted_marks.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/demo_base/demo_base.h"
 
 namespace {

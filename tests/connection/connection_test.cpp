@@ -7,9 +7,9 @@
 
 #include "dbf/writer.h"
 #include "tests/analysis/small_base.h"
-#include "tests/support/dbf_marks.h"
+#include "tests/support/deleted_marks.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/textfile.h"
 #include "session/plain_controls.h"
 #include "session/session.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

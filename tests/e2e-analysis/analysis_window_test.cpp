@@ -21,7 +21,7 @@
 #include "tests/support/fixed_platform.h"
 #include "tests/support/fresh_report.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/demo_base/demo_base.h"
 #include "window-qt/dummy.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/textfile.h"
-#include "tests/support/dbf_marks.h"
+#include "tests/support/deleted_marks.h"
 
 namespace e2e {
 

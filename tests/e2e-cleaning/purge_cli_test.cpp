@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "tests/e2e-cleaning/purge_check.h"
-#include "tests/support/dbf_marks.h"
+#include "tests/support/deleted_marks.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "platform/app_dir.h"
 #include "session/session.h"
 #include "tests/e2e-cleaning/purge_check.h"
-#include "tests/support/dbf_marks.h"
+#include "tests/support/deleted_marks.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/demo_base/demo_base.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tests/e2e-cleaning/purge_check.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "window-qt/dummy.h"
 
 namespace {

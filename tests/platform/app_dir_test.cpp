@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 #ifndef _WIN32
 #include "platform/app_dir_posix.h"

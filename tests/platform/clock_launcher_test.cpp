@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/launcher.h"
 #include "tests/support/fixed_platform.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 TEST(Clock, FixedClockReplacesTheSystemOneUntilReset) {
     FixedClock fixed{"22 декабря 2026 г.", "14:03:27", 50607, 2026};

@@ -9,7 +9,7 @@
 
 #include "platform/textfile.h"
 #include "platform/wide_win.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

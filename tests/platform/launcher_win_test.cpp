@@ -13,7 +13,7 @@
 
 #include "platform/launcher.h"
 #include "platform/wide_win.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 TEST(WindowsLauncher, StartsTheSystemNotepadWithThePath) {
     const wchar_t* record = _wgetenv(L"KELVARNOST_RECORD");

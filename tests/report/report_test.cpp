@@ -14,7 +14,7 @@
 #include "platform/textfile.h"
 #include "tests/support/fixed_platform.h"
 #include "tests/support/fresh_report.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/textfile.h"
 #include "tests/support/first_start.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

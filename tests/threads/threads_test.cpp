@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/dbf_marks.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/deleted_marks.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/demo_base/demo_base.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/textfile.h"
 #include "tests/support/odbc_registration.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "tools/demo_base/demo_base.h"
 
 class CloseMidRunTest : public QObject {

@@ -17,7 +17,7 @@
 
 #include "platform/codepage.h"
 #include "platform/wide_win.h"
-#include "tests/support/dbf_marks.h"
+#include "tests/support/deleted_marks.h"
 #include "tests/window-win32/window_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "window-win32/dummy.h"
 
 // A window started in its own folder; the unload handler records that it ran instead of ending

@@ -9,7 +9,7 @@
 #include "report/report.h"
 #include "session/plain_controls.h"
 #include "tests/support/fixed_platform.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "window/control_table.h"
 #include "window/dummy_form.h"
 #include "window/twips.h"
