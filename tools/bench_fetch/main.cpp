@@ -92,26 +92,11 @@ long long OdbcFetch(SQLHDBC dbc, SQLULEN rowArray) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir;
-    std::string driver = KELVARNOST_DBF_DRIVER_PATH;
-    int scale = 10000, rounds = 3;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--scale" && i + 1 < argc)
-            scale = std::atoi(argv[++i]);
-        else if (a == "--rounds" && i + 1 < argc)
-            rounds = std::atoi(argv[++i]);
-        else if (a == "--driver" && i + 1 < argc)
-            driver = argv[++i];
-        else
-            dir = a;
-    }
-    if (scale < 1 || rounds < 1) {
-        std::fprintf(stderr,
-                     "usage: kelvarnost-bench-fetch [DIR] [--scale N] [--rounds R] "
-                     "[--driver PATH]\n");
-        return 2;
-    }
+    BenchOptions options{"", KELVARNOST_DBF_DRIVER_PATH};
+    if (!ParseBenchOptions(argc, argv, "kelvarnost-bench-fetch", options)) return 2;
+    std::string& dir = options.dir;
+    const std::string& driver = options.driver;
+    const int scale = options.scale, rounds = options.rounds;
     try {
         namespace fs = std::filesystem;
         if (dir.empty()) dir = (fs::temp_directory_path() / "kelvarnost-bench-fetch").string();

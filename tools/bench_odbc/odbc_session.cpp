@@ -3,6 +3,7 @@
 #include <sqlext.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,4 +94,21 @@ int64_t OdbcSession::Query(const std::string& sql) {
         ++rows;
     }
     return rows;
+}
+
+bool ParseBenchOptions(int argc, char** argv, const char* program, BenchOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--scale" && i + 1 < argc)
+            options.scale = std::atoi(argv[++i]);
+        else if (a == "--rounds" && i + 1 < argc)
+            options.rounds = std::atoi(argv[++i]);
+        else if (a == "--driver" && i + 1 < argc)
+            options.driver = argv[++i];
+        else
+            options.dir = a;
+    }
+    if (options.scale >= 1 && options.rounds >= 1) return true;
+    std::fprintf(stderr, "usage: %s [DIR] [--scale N] [--rounds R] [--driver PATH]\n", program);
+    return false;
 }

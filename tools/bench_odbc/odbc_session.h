@@ -45,3 +45,14 @@ class OdbcSession {
     SQLHENV env_ = SQL_NULL_HENV;
     SQLHDBC dbc_ = SQL_NULL_HDBC;
 };
+
+// The command line of the ODBC benchmarks: [DIR] [--scale N] [--rounds R] [--driver PATH]. The
+// fields hold the defaults on the way in; false (the usage printed for `program`) when the line
+// gives no positive scale or rounds.
+struct BenchOptions {
+    std::string dir;
+    std::string driver;
+    int scale = 10000;
+    int rounds = 3;
+};
+bool ParseBenchOptions(int argc, char** argv, const char* program, BenchOptions& options);
