@@ -23,13 +23,13 @@ struct KeySet {
     KeySet& operator=(const KeySet&) = delete;
     const KeyIndex& Index() {
         if (!index) {
-            Dense();  // decided while the keys are here
             index = std::make_unique<KeyIndex>(keys);
             keys.DropKeys();  // the index holds them
         }
         return *index;
     }
-    // Null when the keys do not fit a dense set; then only the index answers.
+    // Null when the keys do not fit a dense set, or the index was built first and holds them
+    // alone; then only the index answers.
     const DenseKeys* Dense() {
         if (!denseDecided) {
             dense = DenseKeys::Build(keys);
