@@ -7,21 +7,13 @@
 
 #include "backup/file_ops.h"
 #include "backup/paths.h"
+#include "util/servise.h"
 
 namespace backup {
 
 namespace {
 
 constexpr std::array<const char*, 5> kCompanions = {".CDX", ".MDX", ".NTX", ".DBT", ".FPT"};
-
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperAscii(std::string s) {
-    for (char& c : s) c = Upper(c);
-    return s;
-}
 
 std::vector<std::string> FileNames(const std::string& dir) {
     std::vector<std::string> names;

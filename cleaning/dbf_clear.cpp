@@ -32,17 +32,6 @@ using cleaning::Verb;
 
 const std::string kTab = "\t";
 
-std::string UpperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-std::string TrimmedSpaces(const std::string& s) {
-    const size_t b = s.find_first_not_of(' ');
-    return b == std::string::npos ? "" : s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 class ActiveFlag {
   public:
     explicit ActiveFlag(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
@@ -202,7 +191,7 @@ class CleaningRun {
         if (root.empty()) {
             Step([&] {
                 s_.Settings.CurrentSection = "Параметры";
-                root = TrimmedSpaces(s_.Settings.Value(cleaning::kBackupSettingsKey));
+                root = TrimSpaces(s_.Settings.Value(cleaning::kBackupSettingsKey));
             });
         }
         return root;

@@ -7,6 +7,9 @@
 
 // The text without the spaces (only spaces, not tabs) at both ends.
 std::string TrimSpaces(std::string_view text);
+// The text with its ASCII letters in capitals, every other byte as it is: how table and file
+// names compare.
+std::string UpperAscii(std::string_view text);
 
 // The number of Delimiter-separated fields: 0 for an empty text, else delimiters + 1.
 int16_t CountFields(const std::string& Text, const std::string& Delimiter);
