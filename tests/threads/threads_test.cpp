@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/deleted_marks.h"
+#include "tests/support/odbc_client.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/demo_base/demo_base.h"
 
@@ -46,68 +47,6 @@ class Registration {
 
     TempDir dir_{"kelvarnost-threads-odbc"};
     TempDir tables_{"kelvarnost-threads-base"};
-};
-
-class OdbcHandle {
-  public:
-    OdbcHandle(SQLSMALLINT type, SQLHANDLE parent) : type_(type) {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(type, parent, &handle_))) handle_ = SQL_NULL_HANDLE;
-    }
-    ~OdbcHandle() {
-        if (handle_ != SQL_NULL_HANDLE) SQLFreeHandle(type_, handle_);
-    }
-    OdbcHandle(const OdbcHandle&) = delete;
-    OdbcHandle& operator=(const OdbcHandle&) = delete;
-    SQLHANDLE get() const { return handle_; }
-
-    // "SQLSTATE message" of the first diagnostic record, or empty.
-    std::string Diagnostic() const {
-        SQLCHAR state[6] = {}, message[1024] = {};
-        SQLINTEGER native = 0;
-        SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(
-                SQLGetDiagRec(type_, handle_, 1, state, &native, message, sizeof message, &length)))
-            return {};
-        return std::string(reinterpret_cast<char*>(state)) + " " + reinterpret_cast<char*>(message);
-    }
-
-  private:
-    SQLSMALLINT type_;
-    SQLHANDLE handle_ = SQL_NULL_HANDLE;
-};
-
-// An environment of its own and a connection to the DSN.
-class OdbcConnection {
-  public:
-    OdbcConnection() = default;
-    ~OdbcConnection() {
-        if (connected_) SQLDisconnect(dbc_.get());
-    }
-    OdbcConnection(const OdbcConnection&) = delete;
-    OdbcConnection& operator=(const OdbcConnection&) = delete;
-
-    bool Connect(const std::string& dsn) {
-        std::string in = "DSN=" + dsn;
-        SQLCHAR out[1024] = {};
-        SQLSMALLINT length = 0;
-        connected_ = SQL_SUCCEEDED(SQLDriverConnect(dbc_.get(), nullptr,
-                                                    reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS,
-                                                    out, sizeof out, &length, SQL_DRIVER_NOPROMPT));
-        return connected_;
-    }
-    SQLHDBC dbc() const { return dbc_.get(); }
-    std::string Diagnostic() const { return dbc_.Diagnostic(); }
-
-  private:
-    OdbcHandle env_{SQL_HANDLE_ENV, SQL_NULL_HANDLE};
-    // The version goes on the environment before a connection can be allocated on it.
-    static SQLHANDLE Odbc3(const OdbcHandle& env) {
-        SQLSetEnvAttr(env.get(), SQL_ATTR_ODBC_VERSION,
-                      reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(SQL_OV_ODBC3)), 0);
-        return env.get();
-    }
-    OdbcHandle dbc_{SQL_HANDLE_DBC, Odbc3(env_)};
-    bool connected_ = false;
 };
 
 struct Outcome {
@@ -211,7 +150,7 @@ class Threads : public ::testing::Test {
 
 TEST_F(Threads, TwoThreadsShareOneConnection) {
     OdbcConnection conn;
-    ASSERT_TRUE(conn.Connect(kDsn)) << conn.Diagnostic();
+    ASSERT_TRUE(SQL_SUCCEEDED(conn.DriverConnect(std::string("DSN=") + kDsn))) << conn.Diagnostic();
     std::vector<std::string> failures[2];
     std::thread a([&] { Work(conn.dbc(), 0, failures[0]); });
     std::thread b([&] { Work(conn.dbc(), 1, failures[1]); });
@@ -223,7 +162,8 @@ TEST_F(Threads, TwoThreadsShareOneConnection) {
 
 TEST_F(Threads, TwoConnectionsToOneFolder) {
     OdbcConnection first, second;
-    for (OdbcConnection* c : {&first, &second}) ASSERT_TRUE(c->Connect(kDsn)) << c->Diagnostic();
+    for (OdbcConnection* c : {&first, &second})
+        ASSERT_TRUE(SQL_SUCCEEDED(c->DriverConnect(std::string("DSN=") + kDsn))) << c->Diagnostic();
     std::vector<std::string> failures[2];
     std::thread a([&] { Work(first.dbc(), 0, failures[0]); });
     std::thread b([&] { Work(second.dbc(), 1, failures[1]); });

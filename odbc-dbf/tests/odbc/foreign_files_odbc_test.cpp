@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/odbc/odbc_client.h"
+#include "tests/support/odbc_client.h"
 #include "tests/support/odbc_registration.h"
 #include "tests/support/scratch_dir.h"
 

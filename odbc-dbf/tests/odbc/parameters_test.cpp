@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/odbc/odbc_client.h"
 #include "tests/odbc/sample_base.h"
 #include "tests/support/deleted_marks.h"
+#include "tests/support/odbc_client.h"
 #include "tests/support/odbc_registration.h"
 #include "tests/support/scratch_dir.h"
 

@@ -1,4 +1,4 @@
-#include "tests/odbc/odbc_client.h"
+#include "tests/support/odbc_client.h"
 
 #include <cstdint>
 #include <stdexcept>
