@@ -16,6 +16,7 @@ packages=(
   wine32:i386 libodbc2:i386 libodbcinst2:i386 unixodbc-dev:i386 gcc-multilib g++-multilib
   libclang-rt-14-dev
   locales
+  nsis mmdebstrap
 )
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
