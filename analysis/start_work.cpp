@@ -1,16 +1,18 @@
-// The analysis run: connects, reads the data dictionary, finds the kind of one document of each
-// header table in the journal and fills the two check lists.
+#include "analysis/start_work.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "analysis/analysis_sql.h"
 #include "connection/connection.h"
+#include "dictionary/parse_1cv7dd.h"
 #include "dictionary/system_tables.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
 #include "report/report.h"
 #include "session/session.h"
+#include "settings/keys.h"
 #include "util/servise.h"
 
 namespace {
@@ -80,95 +82,120 @@ class ActiveRun {
     Session& s_;
 };
 
-}  // namespace
+// The run's steps, in order; the first failure ends the run with one error box.
+class AnalysisRun {
+  public:
+    explicit AnalysisRun(Session& s) : s_(s), ui_(s.ui()) {}
 
-void Session::StartWork() {
-    // A run started from a yield of another would pull the connection from under it.
-    if (RunActive()) return;
+    void Run() {
+        s_.Conn = std::make_unique<Connection>();
+        ActiveRun active(s_);
+        try {
+            ReadSettings();
+            Connect();
+            ReadDictionary();
+            ui_.ListClear(CheckList::Documents);
+            ui_.ListClear(CheckList::SystemTables);
+            ui_.JournalClear();
+            FindKinds();
+            ListDocuments();
+            ListSystemTables();
+            Finish();
+        } catch (const std::exception& e) {
+            // One error box, and the same text in the report through ShowAlert.
+            ProgressRemove(0);
+            try {
+                s_.ShowAlert(-1, e.what());
+            } catch (const std::exception&) {
+                // The box was shown; only the report line could not be written.
+            }
+        }
+    }
 
-    Controls& ui = ui_;
-    Conn = std::make_unique<Connection>();
-    Recordset rs;
-    ActiveRun active(*this);
-
-    try {
-        Settings.CurrentSection = "Параметры";
-        Dsn = TrimSpaces(Settings.Value("DSN"));
-        if (Dsn.empty()) ShowAlert(-1, "В файле параметров не задано имя DSN ODBS");
-        CutoffDate = TrimSpaces(Settings.Value("Дата"));
+  private:
+    void ReadSettings() {
+        s_.Settings.CurrentSection = settings_keys::kParameters;
+        s_.Dsn = TrimSpaces(s_.Settings.Value(settings_keys::kDsn));
+        if (s_.Dsn.empty()) s_.ShowAlert(-1, "В файле параметров не задано имя DSN ODBS");
+        s_.CutoffDate = TrimSpaces(s_.Settings.Value(settings_keys::kDate));
 
         Write("");
-        Write("Параметры зачистки: DSN: " + Dsn + ", Дата (YYYY-MM-DD): " + CutoffDate);
-        ui.SetDateX(CutoffDate);
+        Write("Параметры зачистки: DSN: " + s_.Dsn + ", Дата (YYYY-MM-DD): " + s_.CutoffDate);
+        ui_.SetDateX(s_.CutoffDate);
         Write("");
+    }
 
-        ConnectString = "DSN=" + Dsn;
-        Conn->SetMode(3);
-        Conn->Open(ConnectString, "", "");
+    void Connect() {
+        s_.ConnectString = "DSN=" + s_.Dsn;
+        s_.Conn->SetMode(3);
+        s_.Conn->Open(s_.ConnectString, "", "");
+    }
 
-        for (const auto& [name, value] : Conn->Properties()) {
+    // The dictionary in the base's folder, which the connection names as its current catalog.
+    void ReadDictionary() {
+        for (const auto& [name, value] : s_.Conn->Properties()) {
             if (name != "Current Catalog") continue;
-            CatalogPath = value;
-            if (CatalogPath.empty() || CatalogPath.back() != PathSeparator())
-                CatalogPath += PathSeparator();
-            Parse_1Cv7DD(CatalogPath + "1Cv7.DD");
-            ui.SetCaption("Каталог базы - " + CatalogPath);
+            s_.CatalogPath = value;
+            if (s_.CatalogPath.empty() || s_.CatalogPath.back() != PathSeparator())
+                s_.CatalogPath += PathSeparator();
+            s_.Tables = Parse_1Cv7DD(s_.CatalogPath + "1Cv7.DD");
+            ui_.SetCaption("Каталог базы - " + s_.CatalogPath);
             break;
         }
+    }
 
-        ui.ListClear(CheckList::Documents);
-        ui.ListClear(CheckList::SystemTables);
-        ui.JournalClear();
-
-        // First pass: the kind of one document of each header table.
-        const size_t n = Tables.size();
-        int32_t headerTables = 0;
+    // First pass: the kind of one document of each header table.
+    void FindKinds() {
+        const size_t n = s_.Tables.size();
+        headerTables_ = 0;
         ProgressRemove(0);
-        ProgressCreate(static_cast<int32_t>(n) + 1, ui.PicProgress(0));
+        ProgressCreate(static_cast<int32_t>(n) + 1, ui_.PicProgress(0));
         for (size_t i = 0; i < n; ++i) {
             ProgressStep("Обработка структуры 1Cv7.DD: ", 0, false);
-            Yield(ui, kYieldsPerDictionaryTable);
-            DDTable& table = Tables.at(i);
+            Yield(ui_, kYieldsPerDictionaryTable);
+            DDTable& table = s_.Tables.at(i);
             if (!IsHeaderTable(table)) continue;
-            ++headerTables;
+            ++headerTables_;
 
-            const std::string id = FirstRowValue(rs, *Conn, SampleDocumentSql(table.Name), 0);
+            const std::string id = FirstRowValue(rs_, *s_.Conn, SampleDocumentSql(table.Name), 0);
             if (CharCount(id) != kIdLength) continue;
 
-            rs.Source = JournalRowSql(id);
-            rs.ActiveConnection = Conn.get();
-            rs.Open();
-            if (!rs.EOF_()) {
-                table.DocKind = PadRight(rs.FieldValue(2), rs.DefinedSize(2));
+            rs_.Source = JournalRowSql(id);
+            rs_.ActiveConnection = s_.Conn.get();
+            rs_.Open();
+            if (!rs_.EOF_()) {
+                table.DocKind = PadRight(rs_.FieldValue(2), rs_.DefinedSize(2));
                 table.Aux = 0;
             }
-            rs.Close();
+            rs_.Close();
         }
         ProgressAdvance("Готово", 0, false, false);
-        Yield(ui, kYieldsAfterFirstPass);
+        Yield(ui_, kYieldsAfterFirstPass);
         ProgressRemove(0);
-        ProgressCreate(headerTables + 1, ui.PicProgress(0));
+        ProgressCreate(headerTables_ + 1, ui_.PicProgress(0));
+    }
 
-        // Second pass: the document list, in the form the check box asks for at each table.
+    // Second pass: the document list, in the form the check box asks for at each table.
+    void ListDocuments() {
         Write("Загрузка документов");
         int32_t added = 0;
-        for (size_t j = 0; j < Tables.size(); ++j) {
-            const DDTable& table = Tables[j];
+        for (size_t j = 0; j < s_.Tables.size(); ++j) {
+            const DDTable& table = s_.Tables[j];
             if (!IsHeaderTable(table)) continue;
             ProgressStep("Загрузка документов: ", 0, false);
-            Yield(ui, kYieldsPerDocumentTable);
+            Yield(ui_, kYieldsPerDocumentTable);
             const std::string name = PadRight(table.Name, kNameWidth);
-            if (ui.ShowAllDocTicked()) {
-                ui.ListAddItem(CheckList::Documents,
-                               name + "\t" + table.DocKind + "\t" + table.Title);
+            if (ui_.ShowAllDocTicked()) {
+                ui_.ListAddItem(CheckList::Documents,
+                                name + "\t" + table.DocKind + "\t" + table.Title);
             } else {
                 if (table.DocKind.empty()) continue;
-                ui.ListAddItem(CheckList::Documents,
-                               name + "\t" + table.DocKind + "\t" +
-                                   ConvertBase(TrimSpaces(table.DocKind), 36, 10) + "\t" +
-                                   table.Title);
+                ui_.ListAddItem(CheckList::Documents,
+                                name + "\t" + table.DocKind + "\t" +
+                                    ConvertBase(TrimSpaces(table.DocKind), 36, 10) + "\t" +
+                                    table.Title);
             }
-            Write(ui.ListText(CheckList::Documents, ui.ListCount(CheckList::Documents) - 1));
+            Write(ui_.ListText(CheckList::Documents, ui_.ListCount(CheckList::Documents) - 1));
             ++added;
         }
         if (added > 0)
@@ -178,30 +205,39 @@ void Session::StartWork() {
         Write("");
         ProgressAdvance("Готово", 0, false, false);
         ProgressRemove(0);
+    }
 
+    void ListSystemTables() {
         Write("");
         Write("Добавим системные таблицы");
         for (const SystemTable& t : kSystemTables) {
             const std::string line =
                 PadRight(std::string(t.name), kSystemNameWidth) + "\tdbf\t" + std::string(t.title);
-            ui.ListAddItem(CheckList::SystemTables, line);
+            ui_.ListAddItem(CheckList::SystemTables, line);
             Write(line);
         }
+    }
 
-        if (Working == 0) {
+    void Finish() {
+        if (s_.Working == 0) {
             Write("");
-            AbortText = "Прервано пользователем";
-            WriteReport(AbortText, false, false);
+            s_.AbortText = "Прервано пользователем";
+            WriteReport(s_.AbortText, false, false);
             Write("");
         }
         Write("");
-    } catch (const std::exception& e) {
-        // One error box, and the same text in the report through ShowAlert.
-        ProgressRemove(0);
-        try {
-            ShowAlert(-1, e.what());
-        } catch (const std::exception&) {
-            // The box was shown; only the report line could not be written.
-        }
     }
+
+    Session& s_;
+    Controls& ui_;
+    Recordset rs_;
+    int32_t headerTables_ = 0;
+};
+
+}  // namespace
+
+void StartWork(Session& s) {
+    // A run started from a yield of another would pull the connection from under it.
+    if (s.RunActive()) return;
+    AnalysisRun(s).Run();
 }

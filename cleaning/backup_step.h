@@ -8,9 +8,6 @@ class Controls;
 
 namespace cleaning {
 
-// The settings key (section "Параметры") naming the folder of backups for the window's runs.
-inline constexpr char kBackupSettingsKey[] = "Резервная копия";
-
 // Makes the backup and returns its folder; raises backup::BackupError with the reason.
 std::string MakeRunBackup(Controls& ui, const std::string& baseDir,
                           const std::vector<std::string>& tables, const std::string& root);

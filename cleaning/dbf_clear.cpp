@@ -3,6 +3,8 @@
 // the run: a step that fails is skipped and its description shown in the statement's status line.
 // The journal alone waits for them: it is withheld when one of them failed, or the documents it
 // left would never be found again.
+#include "cleaning/dbf_clear.h"
+
 #include <exception>
 #include <functional>
 #include <optional>
@@ -20,6 +22,7 @@
 #include "platform/clock.h"
 #include "report/prs.h"
 #include "session/session.h"
+#include "settings/keys.h"
 #include "util/servise.h"
 
 namespace {
@@ -190,8 +193,8 @@ class CleaningRun {
         std::string root = s_.BackupRoot;
         if (root.empty()) {
             Step([&] {
-                s_.Settings.CurrentSection = "Параметры";
-                root = TrimSpaces(s_.Settings.Value(cleaning::kBackupSettingsKey));
+                s_.Settings.CurrentSection = settings_keys::kParameters;
+                root = TrimSpaces(s_.Settings.Value(settings_keys::kBackup));
             });
         }
         return root;
@@ -439,13 +442,13 @@ class CleaningRun {
 
 }  // namespace
 
-cleaning::RunResult Session::DbfClear() {
+cleaning::RunResult DbfClear(Session& s) {
     // A run started from a yield of another would work on lists and a connection in change.
-    if (RunActive()) {
+    if (s.RunActive()) {
         RunResult refused;
         refused.refusedNested = true;
         return refused;
     }
-    ActiveFlag active(CleaningActive);
-    return CleaningRun(*this).Run();
+    ActiveFlag active(s.CleaningActive);
+    return CleaningRun(s).Run();
 }

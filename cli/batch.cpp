@@ -6,9 +6,11 @@
 #include <unistd.h>
 #endif
 
+#include "analysis/start_work.h"
 #include "cli/text_progress.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
+#include "settings/keys.h"
 
 namespace {
 
@@ -78,8 +80,8 @@ std::string BatchRun::CutoffDateOfTheFile() {
     // Start-up of a batch run adds no default date, so what is there came from the file.
     clsINI& settings = session_->Settings;
     const std::string section = settings.CurrentSection;
-    settings.CurrentSection = "Параметры";
-    std::string date = settings.Value("Дата");
+    settings.CurrentSection = settings_keys::kParameters;
+    std::string date = settings.Value(settings_keys::kDate);
     settings.CurrentSection = section;
     const size_t first = date.find_first_not_of(' ');
     if (first == std::string::npos) return {};
@@ -88,6 +90,6 @@ std::string BatchRun::CutoffDateOfTheFile() {
 
 bool BatchRun::Analyze() {
     const int before = ui_.errorAlerts;
-    session_->StartWork();
+    StartWork(*session_);
     return ui_.errorAlerts == before;
 }

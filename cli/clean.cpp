@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cleaning/dbf_clear.h"
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "platform/modMutex.h"
+#include "settings/keys.h"
 
 namespace {
 
@@ -71,7 +73,8 @@ int RunClean(const CliOptions& options, std::ostream& out, std::ostream& err) {
     // The window shows the date before "2. Чистка"; an unattended purge has nobody to see it.
     if (run.CutoffDateOfTheFile().empty()) {
         err << "kelvarnost-cli: в файле настроек " << run.session().SettingsFile
-            << " не задана дата чистки (ключ Дата в разделе [Параметры]); чистка не выполнена\n";
+            << " не задана дата чистки (ключ " << settings_keys::kDate << " в разделе ["
+            << settings_keys::kParameters << "]); чистка не выполнена\n";
         return kExitUsage;
     }
     if (!run.Analyze()) return kExitFailed;
@@ -92,7 +95,7 @@ int RunClean(const CliOptions& options, std::ostream& out, std::ostream& err) {
     {
         InterruptFlag flag;
         session.StopRequested = [&flag] { return flag.Raised(); };
-        result = session.DbfClear();
+        result = DbfClear(session);
         session.StopRequested = nullptr;
         interrupted = flag.Raised();
     }

@@ -1,8 +1,9 @@
 # kelvarnost_core_library(): the static library kelvarnost-<folder> of the core folder whose
 # CMakeLists.txt calls it, from the folder's .cpp files (_posix/_win for this platform only).
-# The core knows no toolkit, window or command line: it gets no Qt include directories, and a
-# check run before its sources compile fails the build on an #include of a window, the CLI or Qt
-# in any file of the folder.
+# The core knows no toolkit, window or command line, and its folders are layered in the order of
+# KELVARNOST_CORE_FOLDERS: a folder includes only the folders listed before it, so that no circle
+# can form. It gets no Qt include directories, and a check run before its sources compile fails
+# the build on an #include of a window, the CLI, Qt or a later core folder.
 set(KELVARNOST_LAYERING_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_layering.cmake)
 
 # kelvarnost_check_includes(<target> <forbidden folders...>): before <target> compiles, every
@@ -34,5 +35,11 @@ function(kelvarnost_core_library)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}
                                                 ${PROJECT_BINARY_DIR}/generated)
-    kelvarnost_check_includes(${target} window window-qt window-win32 cli)
+    list(FIND KELVARNOST_CORE_FOLDERS ${folder} position)
+    if(position EQUAL -1)
+        message(FATAL_ERROR "${folder} is not in KELVARNOST_CORE_FOLDERS")
+    endif()
+    list(SUBLIST KELVARNOST_CORE_FOLDERS ${position} -1 later)
+    list(POP_FRONT later)
+    kelvarnost_check_includes(${target} window window-qt window-win32 cli ${later})
 endfunction()

@@ -1,9 +1,8 @@
-// The data dictionary reader: the tables of the base and their fields, without the platform's
-// system tables (T=1S) and the reference tables (T=SC).
+#include "dictionary/parse_1cv7dd.h"
+
 #include <string_view>
 
 #include "platform/textfile.h"
-#include "session/session.h"
 #include "util/servise.h"
 
 namespace {
@@ -14,9 +13,9 @@ bool StartsWith(const std::string& line, std::string_view prefix) {
 
 }  // namespace
 
-void Session::Parse_1Cv7DD(const std::string& DDFileName) {
-    Tables.assign(1, DDTable{});
-    if (!FileExists(DDFileName)) return;
+std::vector<DDTable> Parse_1Cv7DD(const std::string& DDFileName) {
+    std::vector<DDTable> Tables(1);
+    if (!FileExists(DDFileName)) return Tables;
 
     bool skip = false;
     size_t tableCount = 0;
@@ -42,4 +41,5 @@ void Session::Parse_1Cv7DD(const std::string& DDFileName) {
             field.Title = GetField(rest, 2, "|", false);
         }
     }
+    return Tables;
 }

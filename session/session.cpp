@@ -10,12 +10,12 @@
 #include "platform/clock.h"
 #include "platform/launcher.h"
 #include "report/report.h"
+#include "settings/keys.h"
 #include "version.h"
 
 namespace {
 
 constexpr char kTitle[] = KELVARNOST_TITLE;
-constexpr char kReportSection[] = "Сообщения и отчет";
 
 std::string DefaultSettingsFile() {
     return ApplicationDirectory() + kTitle + ".ini";
@@ -62,15 +62,17 @@ void Session::WriteDefaultSettings() {
     } catch (...) {
         failure = std::current_exception();
     }
-    Settings.AddSection(kReportSection);
-    Settings.AddValue("Вести отчет", "1", "");
-    Settings.AddValue("Перезаписывать", "1", "");
-    Settings.AddValue("Открывать по завершении", "1", "");
-    Settings.AddValue("Файл отчета", std::string(kTitle) + ".log", "");
-    Settings.AddSection("Параметры");
-    Settings.AddValue("DSN", "Kelvarnost", "Использовать следующее имя зарегистрированное в ODBC");
+    Settings.AddSection(settings_keys::kReport);
+    Settings.AddValue(settings_keys::kKeepReport, "1", "");
+    Settings.AddValue(settings_keys::kOverwrite, "1", "");
+    Settings.AddValue(settings_keys::kOpenAtEnd, "1", "");
+    Settings.AddValue(settings_keys::kReportFile, std::string(kTitle) + ".log", "");
+    Settings.AddSection(settings_keys::kParameters);
+    Settings.AddValue(settings_keys::kDsn, "Kelvarnost",
+                      "Использовать следующее имя зарегистрированное в ODBC");
     if (WriteDefaultDate)
-        Settings.AddValue("Дата", std::to_string(CurrentClock().CurrentYear()) + "-01-01",
+        Settings.AddValue(settings_keys::kDate,
+                          std::to_string(CurrentClock().CurrentYear()) + "-01-01",
                           "Дата до которой удаляются документы в формате YYYY-MM-DD (например: "
                           "2005-01-01)");
     if (failure) std::rethrow_exception(failure);
@@ -85,10 +87,10 @@ void Session::Startup(const std::string& settingsFile) {
     } catch (...) {
         failure = std::current_exception();
     }
-    Settings.CurrentSection = kReportSection;
-    if (ReadAsNumber(Settings.Value("Вести отчет")) == 0) ReportOff = true;
-    ReportFile = Settings.Value("Файл отчета");
-    if (ReadAsNumber(Settings.Value("Перезаписывать")) != 0) ResetReport();
+    Settings.CurrentSection = settings_keys::kReport;
+    if (ReadAsNumber(Settings.Value(settings_keys::kKeepReport)) == 0) ReportOff = true;
+    ReportFile = Settings.Value(settings_keys::kReportFile);
+    if (ReadAsNumber(Settings.Value(settings_keys::kOverwrite)) != 0) ResetReport();
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -1,36 +1,18 @@
 #pragma once
-// The window's shared state and its operations, free of any toolkit: the window (window-qt/) and
-// kelvarnost-cli (cli/) each own one Session and reach the user through Controls.
-//
-// Where each operation lives:
-//   Startup, WriteDefaultSettings, ShowAlert, ShowStatus, INIOpen   session/session.cpp
-//   Parse_1Cv7DD                                                   dictionary/parse_1cv7dd.cpp
-//   StartWork                                                      analysis/start_work.cpp
-//   DbfClear                                                       cleaning/dbf_clear.cpp
+// The window's shared state, free of any toolkit: the window (window-qt/) and kelvarnost-cli
+// (cli/) each own one Session and reach the user through Controls. The two runs take it:
+// StartWork (analysis/start_work.h) and DbfClear (cleaning/dbf_clear.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "cleaning/run_result.h"
+#include "dictionary/dd_table.h"
 #include "session/controls.h"
 #include "settings/clsINI.h"
 
 class Connection;
-
-struct DDField {
-    std::string Name;
-    std::string Title;
-};
-
-struct DDTable {
-    std::string Name;
-    std::string Title;
-    std::string DocKind;  // filled by the analysis
-    int32_t Aux = 0;
-    std::vector<DDField> Fields;
-};
 
 class Session {
   public:
@@ -46,19 +28,15 @@ class Session {
     void Startup(const std::string& settingsFile = "");
     void WriteDefaultSettings();
 
-    // The two runs refuse to start while either is active (a command given from a yield of the
-    // other): StartWork then does nothing, DbfClear returns a result with refusedNested.
-    void StartWork();                // "1. Анализ"
-    cleaning::RunResult DbfClear();  // "2. Чистка"
     void ShowAlert(int32_t ea, const std::string& eMessage);
     void ShowStatus(const std::string& sMessage, const std::string& sAlertSigne);
-    void Parse_1Cv7DD(const std::string& DDFileName);
     void INIOpen();
 
     // Shut-down: closes Conn, ignoring every failure.
     void CloseConnection() noexcept;
 
-    // A run must not nest inside itself or the other, and the window must not close mid-run.
+    // A run must not nest inside itself or the other (StartWork then does nothing, DbfClear
+    // returns a result with refusedNested), and the window must not close mid-run.
     bool RunActive() const { return AnalysisActive || CleaningActive; }
     bool CloseRefused() const { return Working == 1 || CleaningActive; }
 

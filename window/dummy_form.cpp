@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "analysis/start_work.h"
+#include "cleaning/dbf_clear.h"
 #include "platform/app_dir.h"
 #include "platform/modMutex.h"
 #include "report/prs.h"
@@ -47,10 +49,10 @@ void DummyForm::cmdNavigate_Click(int16_t Index) {
         switch (Index) {
             case 0:
                 // The session refuses a run that would nest inside itself or the other.
-                session_.StartWork();
+                StartWork(session_);
                 break;
             case 1:
-                session_.DbfClear();
+                DbfClear(session_);
                 break;
             case 2:
                 OpenReport();

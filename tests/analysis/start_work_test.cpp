@@ -1,5 +1,7 @@
 // The analysis run end to end: a small base on disk, a DSN on the project's driver, a Session on
 // plain controls, and the report read back from the file.
+#include "analysis/start_work.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -121,7 +123,7 @@ class StartWorkTest : public ::testing::Test {
 
 TEST_F(StartWorkTest, ListsUsedKindsAndReportsEveryStepInOrder) {
     WriteTypicalBase();
-    session_->StartWork();
+    StartWork(*session_);
 
     ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
     const std::vector<std::string> documents = {
@@ -177,7 +179,7 @@ TEST_F(StartWorkTest, ListsUsedKindsAndReportsEveryStepInOrder) {
 TEST_F(StartWorkTest, ShowAllListsEveryHeaderTableInTheOtherForm) {
     WriteTypicalBase();
     ui_.showAllDoc = true;
-    session_->StartWork();
+    StartWork(*session_);
 
     ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
     const std::vector<std::string> documents = {
@@ -201,7 +203,7 @@ TEST_F(StartWorkTest, ShowAllIsReadAnewForEveryHeaderTable) {
     ui_.onYield = [&] {
         if (ui_.yields == firstPass + 500) ui_.showAllDoc = true;
     };
-    session_->StartWork();
+    StartWork(*session_);
     EXPECT_EQ(Texts(ui_.documents),
               (std::vector<std::string>{
                   "DH136   \t  3S\tНакладная", "DH4     \t   4\tСчет", "DH77    \t\tПустой",
@@ -213,7 +215,7 @@ TEST_F(StartWorkTest, ShowAllIsReadAnewForEveryHeaderTable) {
         if (ui_.yields == firstPass + 1001 + 1) ui_.showAllDoc = false;
     };
     ui_.yields = 0;
-    session_->StartWork();
+    StartWork(*session_);
     EXPECT_EQ(Texts(ui_.documents),
               (std::vector<std::string>{"DH136   \t  3S\tНакладная", "DH4     \t   4\t4\tСчет",
                                         "DH1234567\t  1G\t52\tДлинное имя"}));
@@ -223,7 +225,7 @@ TEST_F(StartWorkTest, EmptyDsnAlertsThenTheConnectionFails) {
     WriteTypicalBase();
     session_->Settings.CurrentSection = "Параметры";
     session_->Settings.SetValue("DSN", "");
-    session_->StartWork();
+    StartWork(*session_);
 
     ASSERT_EQ(ui_.alerts.size(), 2u);
     EXPECT_EQ(ui_.alerts[0].ea, -1);
@@ -247,7 +249,7 @@ TEST_F(StartWorkTest, UnknownDsnEndsTheRunWithTheDriverManagersText) {
     ui_.documents.push_back({"left from before"});
     session_->Settings.CurrentSection = "Параметры";
     session_->Settings.SetValue("DSN", "NoSuchBase");
-    session_->StartWork();
+    StartWork(*session_);
 
     ASSERT_EQ(ui_.alerts.size(), 1u);
     EXPECT_EQ(ui_.alerts[0].ea, -1);
@@ -265,7 +267,7 @@ TEST_F(StartWorkTest, UnknownDsnEndsTheRunWithTheDriverManagersText) {
 TEST_F(StartWorkTest, BaseWithoutDictionaryHasNoDocuments) {
     testbase::WriteJournal(base_.Path(), {{"     1   ", "  3S"}});
     testbase::WriteHeader(base_.Path(), "DH136", {"     1   "});
-    session_->StartWork();
+    StartWork(*session_);
 
     ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
     EXPECT_TRUE(ui_.documents.empty());
@@ -282,7 +284,7 @@ TEST_F(StartWorkTest, EscDuringTheRunWritesTheAbortLinesAtTheEnd) {
     ui_.onYield = [&] {
         if (ui_.yields == 150) session_->Working = 0;
     };
-    session_->StartWork();
+    StartWork(*session_);
 
     // Nothing stops early.
     EXPECT_EQ(ui_.documents.size(), 3u);
@@ -299,13 +301,13 @@ TEST_F(StartWorkTest, EscDuringTheRunWritesTheAbortLinesAtTheEnd) {
 
 TEST_F(StartWorkTest, RunningTwiceGivesTheSameListsWithTicksCleared) {
     WriteTypicalBase();
-    session_->StartWork();
+    StartWork(*session_);
     const auto first = Texts(ui_.documents);
     ui_.documents[0].selected = true;
     ui_.systemTables[2].selected = true;
     ui_.journal.push_back("from a cleaning");
 
-    session_->StartWork();
+    StartWork(*session_);
     EXPECT_EQ(Texts(ui_.documents), first);
     EXPECT_EQ(Texts(ui_.systemTables), kSystemLines);
     for (const auto& l : ui_.documents) EXPECT_FALSE(l.selected);
@@ -324,14 +326,14 @@ TEST_F(StartWorkTest, OddNamesAndIdsNeverChangeAStatement) {
     testbase::WriteJournal(base_.Path(), {{"    'A   ", "  3S"}});
     testbase::WriteHeader(base_.Path(), "DH136", {"    'A   "});
     testbase::WriteDictionary(base_.Path(), {"T=DH136|Накладная"});
-    session_->StartWork();
+    StartWork(*session_);
     ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
     EXPECT_EQ(Texts(ui_.documents), (std::vector<std::string>{"DH136   \t  3S\t136\tНакладная"}));
 
     // A name that is not a plain identifier is refused before it reaches the driver.
     testbase::WriteDictionary(base_.Path(), {"T=DH136|Накладная", "T=DH1` WHERE 1=1 --|Злой"});
     ui_.alerts.clear();
-    session_->StartWork();
+    StartWork(*session_);
     ASSERT_EQ(ui_.alerts.size(), 1u);
     EXPECT_NE(ui_.alerts[0].text.find("DH1` WHERE 1=1 --"), std::string::npos);
     EXPECT_NE(ui_.alerts[0].text.find("не годится"), std::string::npos);
@@ -346,7 +348,7 @@ TEST_F(StartWorkTest, KindsThatAreNoNumberKeepTheirLine) {
     testbase::WriteHeader(base_.Path(), "DH5", {"     1   "});
     testbase::WriteHeader(base_.Path(), "DH6", {"     2   "});
     testbase::WriteDictionary(base_.Path(), {"T=DH5|Первый", "T=DH6|Второй"});
-    session_->StartWork();
+    StartWork(*session_);
     ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
     EXPECT_EQ(Texts(ui_.documents),
               (std::vector<std::string>{"DH5     \t 3 S\t\tПервый", "DH6     \t    \t0\tВторой"}));
@@ -358,7 +360,7 @@ TEST_F(StartWorkTest, AReportThatCannotBeWrittenEndsTheRunWithOneBox) {
                          {"[Сообщения и отчет]", "Файл отчета=no-such-folder/Kelvarnost.log",
                           "[Параметры]", "DSN=AnalysisBase", ""});
     session_->Startup(app_.File("Kelvarnost.ini"));
-    session_->StartWork();  // does not throw: the window has no one to catch it
+    StartWork(*session_);  // does not throw: the window has no one to catch it
     ASSERT_EQ(ui_.alerts.size(), 1u);
     EXPECT_EQ(ui_.alerts[0].ea, -1);
     EXPECT_NE(ui_.alerts[0].text.find("no-such-folder"), std::string::npos) << ui_.alerts[0].text;
@@ -372,10 +374,10 @@ TEST_F(StartWorkTest, NestedStartIsRefused) {
     ui_.onYield = [&] {
         if (ui_.yields == 5) {
             ++nested;
-            session_->StartWork();
+            StartWork(*session_);
         }
     };
-    session_->StartWork();
+    StartWork(*session_);
     EXPECT_EQ(nested, 1);
     EXPECT_TRUE(ui_.alerts.empty());
     EXPECT_EQ(ui_.documents.size(), 3u);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "analysis/start_work.h"
 #include "backup/backup.h"
+#include "cleaning/dbf_clear.h"
 #include "platform/app_dir.h"
 #include "platform/textfile.h"
 #include "report/prs.h"
@@ -40,7 +42,7 @@ class RunBackup : public ::testing::Test {
         lines.insert(lines.end(), extra.begin(), extra.end());
         WriteTextLinesAtomic(app.File("Kelvarnost.ini"), lines);
         session.Startup();
-        session.StartWork();
+        StartWork(session);
         ASSERT_TRUE(ui.alerts.empty());
     }
     std::string Line(const std::string& prefix) {
@@ -59,7 +61,7 @@ class RunBackup : public ::testing::Test {
 TEST_F(RunBackup, TheSettingsKeyMakesTheBackupAndTheBarShowsTheCopy) {
     Start({"Резервная копия= " + copies.Path() + " "});
     ui.clearRegistry = true;
-    const auto result = session.DbfClear();
+    const auto result = DbfClear(session);
     EXPECT_FALSE(result.Failed());
     ASSERT_FALSE(result.backupFolder.empty());
     EXPECT_EQ(fs::path(result.backupFolder).parent_path(), fs::path(copies.Path()));
@@ -85,7 +87,7 @@ TEST_F(RunBackup, WhatTheBackupDoesNotHoldIsNotPurged) {
         if (!host.maxima.empty() && host.maxima.back() == 1000)
             for (auto& l : ui.documents) l.selected = false;
     };
-    const auto result = session.DbfClear();
+    const auto result = DbfClear(session);
 
     EXPECT_TRUE(DeletedRecordNumbers(base.File("DH10.DBF")).empty());
     EXPECT_TRUE(DeletedRecordNumbers(base.File("DT10.DBF")).empty());

@@ -1,5 +1,7 @@
 // The cleaning run on a small base through the real driver manager and the project's driver:
 // its status lines and report, and what it refuses to send.
+#include "cleaning/dbf_clear.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -12,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "analysis/start_work.h"
 #include "connection/connection.h"
 #include "platform/app_dir.h"
 #include "platform/clock.h"
@@ -105,7 +108,7 @@ TEST_F(CleaningRun, JournalAndReportOfOneRun) {
         if (!ui.journal.empty() && ui.journal.back().find("1scrdoc") != std::string::npos)
             clock.now = 1042.5;
     };
-    const cleaning::RunResult result = session.DbfClear();
+    const cleaning::RunResult result = DbfClear(session);
 
     const std::vector<std::string> expected = {
         "\tЧистим:   \t(удалено записей)",
@@ -191,7 +194,7 @@ TEST_F(CleaningRun, ProgressTextsAndTickedSystemTables) {
     ui.clearRegistry = true;
     for (auto& l : ui.systemTables) l.selected = true;
     ui.systemTables.push_back({"1SENTRY   \tdbf\tПроводки"});  // not one of the four names
-    session.DbfClear();
+    DbfClear(session);
 
     const std::vector<std::string> expected = {
         "Чистка документов ",
@@ -225,7 +228,7 @@ TEST_F(CleaningRun, ProgressTextsAndTickedSystemTables) {
 TEST_F(CleaningRun, HeaderLineShowsTheDriversDescriptionAndTheRunGoesOn) {
     Analyse();
     ui.documents.insert(ui.documents.begin(), {"DH77    \t   X\t1209\tНет таблицы"});
-    session.DbfClear();
+    DbfClear(session);
     ASSERT_GE(ui.journal.size(), 3u);
     // Mark "!", count 0 and the driver's text; the lines statement fails silently.
     EXPECT_TRUE(ui.journal[1].starts_with("!\t" + Line("DH77", 0))) << ui.journal[1];
@@ -241,7 +244,7 @@ TEST_F(CleaningRun, UnsafeNamesAreNotSentAndQuotesAreDoubled) {
     ui.documents.push_back({"DH1`x   \t   Q\t0\tИмя с кавычкой"});
     ui.documents.push_back({"DH15    \t' OR '1'='1\t0\tКавычка в виде", true});
     session.Tables.push_back(Table("RA20` , `1SCONST"));
-    const cleaning::RunResult refused = session.DbfClear();
+    const cleaning::RunResult refused = DbfClear(session);
 
     const std::string nameError = "не годится для запроса";
     int refusedLines = 0;
@@ -261,7 +264,7 @@ TEST_F(CleaningRun, UnsafeNamesAreNotSentAndQuotesAreDoubled) {
     ui.documents.erase(ui.documents.end() - 2);
     session.Tables.pop_back();
     ui.journal.clear();
-    EXPECT_FALSE(session.DbfClear().Failed());
+    EXPECT_FALSE(DbfClear(session).Failed());
     EXPECT_NE(std::find(ui.journal.begin(), ui.journal.end(), "\t" + Line("1sjourn", 5)),
               ui.journal.end());
 
@@ -278,7 +281,7 @@ TEST_F(CleaningRun, InvalidDateSendsNothing) {
         ui.clearRegistry = true;
         ui.journal.clear();
         session.CutoffDate = date;
-        const cleaning::RunResult result = session.DbfClear();
+        const cleaning::RunResult result = DbfClear(session);
         EXPECT_EQ(result.refusal, "Неверная дата в настройках: " + date);
         EXPECT_TRUE(result.Failed() && result.statements.empty()) << date;
         const std::vector<std::string> expected = {
@@ -294,7 +297,7 @@ TEST_F(CleaningRun, InvalidDateSendsNothing) {
 
 TEST_F(CleaningRun, WithoutAnalysisTheJournalStatementFailsForLackOfAConnection) {
     ui.clearRegistry = true;
-    session.DbfClear();
+    DbfClear(session);
     const std::vector<std::string> expected = {
         "\tЧистим:   \t(удалено записей)",
         "\tОчищены таблицы документов",
@@ -322,7 +325,7 @@ TEST_F(CleaningRun, WithoutAnalysisTheJournalStatementFailsForLackOfAConnection)
     session.Conn = std::make_unique<Connection>();
     session.CutoffDate = "2005-13-01";
     ui.documents.push_back({testbase::DocumentLines().front()});
-    session.DbfClear();
+    DbfClear(session);
     const std::vector<std::string> closed = {
         "\tЧистим:   \t(удалено записей)",
         "!\t" + Line("DH10", 0, kNoConnection),
@@ -347,7 +350,7 @@ TEST_F(CleaningRun, AFailedJoinKeepsTheJournal) {
     const int fd = ::open(base.File("RA21.DBF").c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const cleaning::RunResult result = session.DbfClear();
+    const cleaning::RunResult result = DbfClear(session);
     ::close(fd);
 
     std::vector<std::string> failed;
@@ -376,19 +379,19 @@ TEST_F(CleaningRun, NestedRunsAreRefused) {
     int yields = 0;
     ui.onYield = [&] {
         if (yields++ != 0) return;
-        EXPECT_TRUE(session.DbfClear().refusedNested);
-        session.StartWork();
+        EXPECT_TRUE(DbfClear(session).refusedNested);
+        StartWork(session);
     };
-    EXPECT_FALSE(session.DbfClear().Failed());
+    EXPECT_FALSE(DbfClear(session).Failed());
     EXPECT_EQ(session.Conn.get(), conn);
     EXPECT_FALSE(session.RunActive());
 
     yields = 0;
     bool refused = false;
     ui.onYield = [&] {
-        if (yields++ == 0) refused = session.DbfClear().refusedNested;
+        if (yields++ == 0) refused = DbfClear(session).refusedNested;
     };
-    session.StartWork();
+    StartWork(session);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(ui.alerts.empty());
 }
@@ -410,7 +413,7 @@ TEST_F(CleaningRun, ElapsedTimeRoundsHalfSecondsToEvenAndPassesMidnight) {
             if (!ui.journal.empty() && ui.journal.back().find("1sjourn") != std::string::npos)
                 clock.now = c.end;
         };
-        session.DbfClear();
+        DbfClear(session);
         ASSERT_FALSE(ui.journal.empty());
         EXPECT_EQ(ui.journal.back(),
                   std::string("\tОчистка закончена! Времени затрачено: ") + c.shown)
@@ -424,7 +427,7 @@ TEST_F(CleaningRun, StopRequestEndsTheRunAfterTheStatementInProgress) {
     bool activeDuringRun = false;
     ui.onYield = [&] { activeDuringRun = activeDuringRun || session.CleaningActive; };
     session.StopRequested = [&] { return ui.journal.size() > 1; };
-    const cleaning::RunResult stopped = session.DbfClear();
+    const cleaning::RunResult stopped = DbfClear(session);
 
     EXPECT_TRUE(activeDuringRun);
     EXPECT_FALSE(session.CleaningActive);
@@ -446,7 +449,7 @@ TEST_F(CleaningRun, StopRequestEndsTheRunAfterTheStatementInProgress) {
     session.StopRequested = [&] {
         return !ui.journal.empty() && ui.journal.back().find("1sjourn") != std::string::npos;
     };
-    EXPECT_EQ(session.DbfClear().skipped, (std::vector<P>{P::SystemTables, P::Completion}));
+    EXPECT_EQ(DbfClear(session).skipped, (std::vector<P>{P::SystemTables, P::Completion}));
     EXPECT_TRUE(Deleted("1SENTRY.DBF").empty());
 }
 

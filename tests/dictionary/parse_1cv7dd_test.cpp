@@ -1,11 +1,11 @@
+#include "dictionary/parse_1cv7dd.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "platform/codepage.h"
 #include "platform/textfile.h"
-#include "session/plain_controls.h"
-#include "session/session.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -15,20 +15,19 @@ class DictionaryTest : public ::testing::Test {
     // Writes the lines as the base keeps them: Windows-1251, CR LF.
     void Read(const std::string& text) {
         std::ofstream(path, std::ios::binary) << Utf8ToAnsi(text);
-        session.Parse_1Cv7DD(path);
+        tables = Parse_1Cv7DD(path);
     }
     void ExpectOneEmptyRecord() const {
-        ASSERT_EQ(session.Tables.size(), 1u);
-        EXPECT_EQ(session.Tables[0].Name, "");
-        EXPECT_EQ(session.Tables[0].Title, "");
-        EXPECT_EQ(session.Tables[0].Aux, 0);
-        EXPECT_TRUE(session.Tables[0].Fields.empty());
+        ASSERT_EQ(tables.size(), 1u);
+        EXPECT_EQ(tables[0].Name, "");
+        EXPECT_EQ(tables[0].Title, "");
+        EXPECT_EQ(tables[0].Aux, 0);
+        EXPECT_TRUE(tables[0].Fields.empty());
     }
 
     TempDir dir;
     std::string path = dir.File("1Cv7.DD");
-    PlainControls ui;
-    Session session{ui};
+    std::vector<DDTable> tables;
 };
 
 }  // namespace
@@ -42,8 +41,8 @@ TEST_F(DictionaryTest, ExampleKeepsOnlyTheDocumentTable) {
         "F=SP46  |Склад\r\n"
         "T=SC12|Номенклатура\r\n"
         "F=SP7|Цена\r\n");
-    ASSERT_EQ(session.Tables.size(), 1u);
-    const DDTable& t = session.Tables[0];
+    ASSERT_EQ(tables.size(), 1u);
+    const DDTable& t = tables[0];
     EXPECT_EQ(t.Name, "DH123");
     EXPECT_EQ(t.Title, "Накладная");
     EXPECT_EQ(t.DocKind, "");
@@ -55,7 +54,7 @@ TEST_F(DictionaryTest, ExampleKeepsOnlyTheDocumentTable) {
 }
 
 TEST_F(DictionaryTest, NothingToStoreLeavesOneEmptyRecord) {
-    session.Parse_1Cv7DD(dir.File("missing.DD"));
+    tables = Parse_1Cv7DD(dir.File("missing.DD"));
     ExpectOneEmptyRecord();
     for (const char* text : {"", "junk\r\nF=SP1|x\r\n", "T=1SCONST|a\r\nF=x\r\nT=SC1|b\r\n",
                              "t=DH1|lower case\r\nf=SP1|x\r\n"}) {
@@ -75,13 +74,13 @@ TEST_F(DictionaryTest, LineKindsAndSplitting) {
         "T= RA7 | Движения |\r\n"
         "F=SP1\r\n"
         "F=|\r\n");
-    ASSERT_EQ(session.Tables.size(), 2u);
-    EXPECT_EQ(session.Tables[0].Name, "RG5");
-    EXPECT_EQ(session.Tables[0].Title, "");
-    ASSERT_EQ(session.Tables[0].Fields.size(), 1u);  // no field lines: one empty field
-    EXPECT_EQ(session.Tables[0].Fields[0].Name, "");
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].Name, "RG5");
+    EXPECT_EQ(tables[0].Title, "");
+    ASSERT_EQ(tables[0].Fields.size(), 1u);  // no field lines: one empty field
+    EXPECT_EQ(tables[0].Fields[0].Name, "");
 
-    const DDTable& ra = session.Tables[1];
+    const DDTable& ra = tables[1];
     EXPECT_EQ(ra.Name, "RA7");
     EXPECT_EQ(ra.Title, "Движения");
     ASSERT_EQ(ra.Fields.size(), 2u);
@@ -91,11 +90,11 @@ TEST_F(DictionaryTest, LineKindsAndSplitting) {
 
 TEST_F(DictionaryTest, EachReadStartsAfresh) {
     Read("T=DH1|a\r\nT=DH2|b\r\n");
-    session.Tables[0].DocKind = "  3S";
+    tables[0].DocKind = "  3S";
     Read("T=DT3|c\r\n");
-    ASSERT_EQ(session.Tables.size(), 1u);
-    EXPECT_EQ(session.Tables[0].Name, "DT3");
-    EXPECT_EQ(session.Tables[0].DocKind, "");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].Name, "DT3");
+    EXPECT_EQ(tables[0].DocKind, "");
 }
 
 TEST_F(DictionaryTest, JunkNeverBreaksTheReader) {
@@ -103,15 +102,15 @@ TEST_F(DictionaryTest, JunkNeverBreaksTheReader) {
     junk += "F=" + std::string(100000, '|') + "\r\n";
     junk += "T=" + std::string(300000, 'x');
     std::ofstream(path, std::ios::binary) << junk;
-    session.Parse_1Cv7DD(path);
-    ASSERT_EQ(session.Tables.size(), 2u);
-    EXPECT_EQ(session.Tables[0].Name, std::string("DH\0я", 5));
-    EXPECT_EQ(session.Tables[0].Title, "?");
-    EXPECT_EQ(session.Tables[1].Name.size(), 300000u);
+    tables = Parse_1Cv7DD(path);
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].Name, std::string("DH\0я", 5));
+    EXPECT_EQ(tables[0].Title, "?");
+    EXPECT_EQ(tables[1].Name.size(), 300000u);
 }
 
 #ifndef _WIN32
 TEST_F(DictionaryTest, ReadFailureRaises) {
-    EXPECT_THROW(session.Parse_1Cv7DD("/proc/self/mem"), TextFileError);
+    EXPECT_THROW(tables = Parse_1Cv7DD("/proc/self/mem"), TextFileError);
 }
 #endif

@@ -4,6 +4,8 @@
 
 #include <numeric>
 
+#include "analysis/start_work.h"
+#include "cleaning/dbf_clear.h"
 #include "platform/app_dir.h"
 #include "session/session.h"
 #include "tests/e2e-cleaning/purge_check.h"
@@ -26,12 +28,12 @@ class Purge : public ::testing::Test {
     void TearDown() override { SetApplicationDirectory(""); }
 
     void Run(const testbase::Choice& c) {
-        session.StartWork();
+        StartWork(session);
         ASSERT_TRUE(ui.alerts.empty()) << ui.alerts.front().text;
         e2e::Tick(ui.documents, e2e::Names(c.keptDocuments));
         e2e::Tick(ui.systemTables, e2e::Names(c.keptSystem));
         ui.clearRegistry = c.registers;
-        session.DbfClear();
+        DbfClear(session);
     }
 
     TempDir app{"kelvarnost-app"};

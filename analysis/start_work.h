@@ -1,0 +1,7 @@
+#pragma once
+// The analysis run ("1. Анализ"): connects, reads the data dictionary, finds the kind of one
+// document of each header table in the journal and fills the two check lists. Does nothing while
+// a run of the session is active (a command given from a yield of it).
+class Session;
+
+void StartWork(Session& s);
