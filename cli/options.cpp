@@ -4,20 +4,24 @@
 
 namespace {
 
-// "--name VALUE" or "--name=VALUE"; true when args[i] is that option, i then at its value.
+// "--name VALUE" or "--name=VALUE"; true when args[i] is that option, i then at its value. A
+// value that starts with "-" is the next option forgotten a value, never a value: taken as one,
+// "--backup --dry-run" would purge for real into a folder named "--dry-run".
 bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
                std::string& value) {
     const std::string& a = args[i];
     if (a == name) {
         if (i + 1 >= args.size()) throw UsageError("у параметра " + name + " нет значения");
         value = args[++i];
-        return true;
-    }
-    if (a.rfind(name + "=", 0) == 0) {
+    } else if (a.starts_with(name + "=")) {
         value = a.substr(name.size() + 1);
-        return true;
+    } else {
+        return false;
     }
-    return false;
+    if (value.starts_with("-"))
+        throw UsageError("у параметра " + name + " нет значения (за ним идет " + value +
+                         "; имя, начинающееся с -, пишите как ./" + value + ")");
+    return true;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -151,6 +152,36 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndTheUsage) {
     const CliResult help = RunCli({"--help"}, work_.Path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(Contains(help.out, "kelvarnost-cli [--settings ФАЙЛ] clean"));
+}
+
+// An option whose value is forgotten must not take the next option as it: "--backup --dry-run"
+// would otherwise purge for real into a folder named "--dry-run".
+TEST_F(CliTest, AnOptionNeverTakesTheNextOptionAsItsValue) {
+    Settings("CliBase");
+    const std::vector<std::vector<std::string>> cases = {
+        {"clean", "--backup", "--dry-run"},        {"clean", "--backup", "--registers"},
+        {"clean", "--backup=--registers"},         {"clean", "--backup"},
+        {"clean", "--keep", "--registers"},        {"clean", "--keep-system", "--dry-run"},
+        {"clean", "--settings", "--dry-run"},      {"analyze", "--settings", "--show-all"},
+        {"restore", "--settings", "-", "backups"},
+    };
+    for (const auto& args : cases) {
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 2) << shown << r.err;
+        EXPECT_TRUE(Contains(r.err, "нет значения")) << shown << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+    // Before the command too, where a settings file named "-x" would have been written.
+    const CliResult first = RunCli({"--settings", "-x", "analyze"}, work_.Path());
+    EXPECT_EQ(first.exitCode, 2) << first.err;
+
+    EXPECT_EQ(Deleted("1SJOURN").size(), static_cast<size_t>(summary_.deleted.at("1SJOURN")));
+    // Nor was a backup or a settings file made under an option's name (the program runs in
+    // this test's folder).
+    for (const char* made : {"--dry-run", "--registers", "-x", "-"})
+        EXPECT_FALSE(std::filesystem::exists(made)) << made;
 }
 
 TEST_F(CliTest, CleanWithAnUnknownKeptTableDeletesNothing) {
