@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "analysis/analysis_sql.h"
+#include "analysis/run_settings.h"
 #include "connection/connection.h"
 #include "dictionary/parse_1cv7dd.h"
 #include "dictionary/system_tables.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
 #include "report/report.h"
+#include "session/list_line.h"
 #include "session/session.h"
-#include "settings/keys.h"
 #include "util/servise.h"
 
 namespace {
@@ -114,10 +115,8 @@ class AnalysisRun {
 
   private:
     void ReadSettings() {
-        s_.Settings.CurrentSection = settings_keys::kParameters;
-        s_.Dsn = TrimSpaces(s_.Settings.Value(settings_keys::kDsn));
+        ReadRunSettings(s_);
         if (s_.Dsn.empty()) s_.ShowAlert(-1, "В файле параметров не задано имя DSN ODBS");
-        s_.CutoffDate = TrimSpaces(s_.Settings.Value(settings_keys::kDate));
 
         Write("");
         Write("Параметры зачистки: DSN: " + s_.Dsn + ", Дата (YYYY-MM-DD): " + s_.CutoffDate);
@@ -186,14 +185,12 @@ class AnalysisRun {
             Yield(ui_, kYieldsPerDocumentTable);
             const std::string name = PadRight(table.Name, kNameWidth);
             if (ui_.ShowAllDocTicked()) {
-                ui_.ListAddItem(CheckList::Documents,
-                                name + "\t" + table.DocKind + "\t" + table.Title);
+                ui_.ListAddItem(CheckList::Documents, ListLine({name, table.DocKind, table.Title}));
             } else {
                 if (table.DocKind.empty()) continue;
+                const std::string number = ConvertBase(TrimSpaces(table.DocKind), 36, 10);
                 ui_.ListAddItem(CheckList::Documents,
-                                name + "\t" + table.DocKind + "\t" +
-                                    ConvertBase(TrimSpaces(table.DocKind), 36, 10) + "\t" +
-                                    table.Title);
+                                ListLine({name, table.DocKind, number, table.Title}));
             }
             Write(ui_.ListText(CheckList::Documents, ui_.ListCount(CheckList::Documents) - 1));
             ++added;
@@ -211,8 +208,8 @@ class AnalysisRun {
         Write("");
         Write("Добавим системные таблицы");
         for (const SystemTable& t : kSystemTables) {
-            const std::string line =
-                PadRight(std::string(t.name), kSystemNameWidth) + "\tdbf\t" + std::string(t.title);
+            const std::string line = ListLine(
+                {PadRight(std::string(t.name), kSystemNameWidth), "dbf", std::string(t.title)});
             ui_.ListAddItem(CheckList::SystemTables, line);
             Write(line);
         }

@@ -7,14 +7,13 @@
 
 #include <exception>
 #include <functional>
-#include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "cleaning/backup_step.h"
 #include "cleaning/cutoff_date.h"
 #include "cleaning/elapsed.h"
+#include "cleaning/plan.h"
 #include "cleaning/preview.h"
 #include "cleaning/statements.h"
 #include "cleaning/status_line.h"
@@ -67,18 +66,14 @@ class CleaningRun {
             Completion();
             return;
         }
+        if (!MakePlan()) return;
         if (!Backup()) return;
         if (Stop(Phase::Documents) || !Documents()) return;
         if (Stop(Phase::DocumentsDone)) return;
         DocumentsDone();
         if (Stop(Phase::KeptKinds)) return;
-        KeptKinds();
-        // A backup has read the check box already and covers the registers only if it was ticked.
-        bool registers = registers_.value_or(false);
-        if (!registers_) Step([&] { registers = ui_.ClearRegistryTicked(); });
-        registers_ = registers;
         if (Stop(Phase::Registers)) return;
-        if (registers && !Registers()) return;
+        if (plan_.registers && !Registers()) return;
         if (Stop(Phase::Journal) || !Journal()) return;
         if (Stop(Phase::SystemTables) || !SystemTables()) return;
         Completion();
@@ -117,14 +112,6 @@ class CleaningRun {
     // statement that cannot be built (a table name unfit for SQL) is not sent; a failed one
     // counts 0 records, never the previous one's.
     void Send(Phase phase, StatementKind kind, const std::string& table, const Builder& build) {
-        if (!backedUp_.empty() && !backedUp_.count(UpperAscii(table))) {
-            // Ticks changed during the copy: what the backup does not hold is not purged.
-            Withhold(phase, kind, table,
-                     "таблицы нет в резервной копии: отметки изменились во "
-                     "время копирования",
-                     build);
-            return;
-        }
         error_.clear();
         s_.RecordsAffected = 0;
         StatementResult entry;
@@ -163,18 +150,10 @@ class CleaningRun {
         result_.stopped = true;
         for (int p = static_cast<int>(at); p <= static_cast<int>(Phase::Completion); ++p) {
             const auto phase = static_cast<Phase>(p);
-            if (phase == Phase::Registers) {
-                bool ticked = registers_.value_or(false);
-                if (!registers_) Step([&] { ticked = ui_.ClearRegistryTicked(); });
-                if (!ticked) continue;
-            }
+            if (phase == Phase::Registers && !plan_.registers) continue;
             Step([&] { result_.skipped.push_back(phase); });
         }
         return true;
-    }
-
-    std::string Field(CheckList list, int i, int16_t n, bool keepSpaces) {
-        return GetField(ui_.ListText(list, i), n, kTab, keepSpaces);
     }
 
     void Start() {
@@ -182,7 +161,6 @@ class CleaningRun {
         Step([&] { ProgressCreate(100, ui_.PicProgress(0)); });
         Progress("Чистка документов ");
         Step([&] { s_.StartTime = static_cast<float>(CurrentClock().SecondsSinceMidnight()); });
-        Step([&] { documentLines_ = ui_.ListCount(CheckList::Documents); });
         if (preview_) Status(cleaning::kPreviewHeading, "");
         Status("Чистим:   " + kTab + (preview_ ? "(будет удалено записей)" : "(удалено записей)"),
                "");
@@ -200,36 +178,21 @@ class CleaningRun {
         return root;
     }
 
-    // Every table the run is about to send a statement to, read from the lists as the phases
-    // below read them; the journal always (every joined statement reads it, and it is cleaned).
-    std::vector<std::string> PlannedTables() {
-        std::vector<std::string> tables;
-        for (int i = 0; i < documentLines_; ++i) {
-            Step([&] {
-                if (Field(CheckList::Documents, i, 2, false).empty()) return;
-                const std::string H = Field(CheckList::Documents, i, 1, false);
-                if (!H.starts_with("DH") || ui_.ListSelected(CheckList::Documents, i)) return;
-                tables.push_back(H);
-                tables.push_back(cleaning::LinesTableOf(H));
-            });
+    // The run's plan from the lists as they are now; a run without one sends nothing.
+    bool MakePlan() {
+        std::string failure;
+        try {
+            plan_ = cleaning::MakePlan(s_);
+            return true;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "Неизвестная ошибка";
         }
-        bool registers = false;
-        Step([&] { registers = ui_.ClearRegistryTicked(); });
-        registers_ = registers;
-        if (registers)
-            for (const DDTable& t : s_.Tables)
-                if (t.Name.starts_with("RG") || t.Name.starts_with("RA")) tables.push_back(t.Name);
-        tables.push_back(cleaning::kJournalTable);
-        int n = 0;
-        Step([&] { n = ui_.ListCount(CheckList::SystemTables); });
-        for (int i = 0; i < n; ++i) {
-            Step([&] {
-                if (ui_.ListSelected(CheckList::SystemTables, i)) return;
-                const std::string S = Field(CheckList::SystemTables, i, 1, false);
-                if (cleaning::SystemTableStatement(S, s_.CutoffDate)) tables.push_back(S);
-            });
-        }
-        return tables;
+        result_.refusal = "Списки таблиц не прочитаны, база не изменена: " + failure;
+        Status(result_.refusal, "!!! ");
+        Completion();
+        return false;
     }
 
     // Before the first DELETE, when one is asked for. A backup that fails sends no statement.
@@ -237,7 +200,7 @@ class CleaningRun {
         if (preview_) return true;  // a preview writes nothing to the base
         const std::string root = BackupRoot();
         if (root.empty()) return true;
-        const std::vector<std::string> tables = PlannedTables();
+        const std::vector<std::string> tables = plan_.Tables();
         std::string folder, failure;
         try {
             folder = cleaning::MakeRunBackup(ui_, s_.CatalogPath, tables, root);
@@ -255,7 +218,6 @@ class CleaningRun {
             return false;
         }
         result_.backupFolder = folder;
-        for (const std::string& t : tables) backedUp_.insert(UpperAscii(t));
         Status("Резервная копия: " + folder, "");
         return true;
     }
@@ -271,28 +233,21 @@ class CleaningRun {
     }
 
     bool Documents() {
-        for (int i = 0; i < documentLines_; ++i) {
+        const std::string& D = plan_.date;
+        for (const cleaning::DocumentTables& doc : plan_.documents) {
+            const std::string& H = doc.header;
+            const std::string& T = doc.lines;
             error_.clear();
-            std::string H;
-            bool wanted = false;
-            Step([&] {
-                if (Field(CheckList::Documents, i, 2, false).empty()) return;
-                H = Field(CheckList::Documents, i, 1, false);
-                wanted = H.starts_with("DH") && !ui_.ListSelected(CheckList::Documents, i);
-            });
-            if (!wanted) continue;
-
             if (Stop(Phase::Documents)) return false;
             Progress("Чистка шапки документа: " + H);
             Send(Phase::Documents, StatementKind::Header, H,
-                 [&](Verb v) { return cleaning::HeaderStatement(H, s_.CutoffDate, v); });
+                 [&](Verb v) { return cleaning::HeaderStatement(H, D, v); });
             StatementStatus(H, "!");
 
-            const std::string T = cleaning::LinesTableOf(H);
             if (Stop(Phase::Documents)) return false;
             Progress("Чистка строк документа: " + T);
             Send(Phase::Documents, StatementKind::Lines, T,
-                 [&](Verb v) { return cleaning::LinesStatement(T, s_.CutoffDate, v); });
+                 [&](Verb v) { return cleaning::LinesStatement(T, D, v); });
             if (s_.RecordsAffected > 0) StatementStatus(T, "");
         }
         return true;
@@ -306,50 +261,27 @@ class CleaningRun {
         Status("", "");
     }
 
-    void KeptKinds() {
-        int n = 0;
-        Step([&] { n = ui_.ListCount(CheckList::Documents); });
-        for (int i = 0; i < n; ++i) {
-            Step([&] {
-                const std::string name = Field(CheckList::Documents, i, 1, false);
-                if (name.starts_with("DH") && ui_.ListSelected(CheckList::Documents, i))
-                    kept_ += cleaning::KeptTerm(Field(CheckList::Documents, i, 2, true));
-            });
-        }
-    }
-
-    std::string TableName(size_t d) {
-        std::string name;
-        Step([&] { name = s_.Tables.at(d).Name; });
-        return name;
-    }
-
     bool Registers() {
+        const std::string& D = plan_.date;
         Status("", "");
-        const size_t totals = s_.Tables.size();
-        for (size_t d = 0; d < totals; ++d) {
+        for (const std::string& G : plan_.totals) {
             error_.clear();
-            const std::string G = TableName(d);
-            if (!G.starts_with("RG")) continue;
             if (Stop(Phase::Registers)) return false;
             Progress("Чистка регистра итогов " + G);
             Send(Phase::Registers, StatementKind::Totals, G,
-                 [&](Verb v) { return cleaning::TotalsStatement(G, s_.CutoffDate, v); });
+                 [&](Verb v) { return cleaning::TotalsStatement(G, D, v); });
             if (s_.RecordsAffected > 0) StatementStatus(G, "");
         }
         Status("", "");
-        Status("Очищены итоги регистров до " + s_.CutoffDate, "");
+        Status("Очищены итоги регистров до " + D, "");
         Status("", "");
 
-        const size_t movements = s_.Tables.size();
-        for (size_t d = 0; d < movements; ++d) {
+        for (const std::string& A : plan_.movements) {
             error_.clear();
-            const std::string A = TableName(d);
-            if (!A.starts_with("RA")) continue;
             if (Stop(Phase::Registers)) return false;
             Progress("Чистка регистра движений " + A);
             Send(Phase::Registers, StatementKind::Movements, A,
-                 [&](Verb v) { return cleaning::MovementsStatement(A, kept_, s_.CutoffDate, v); });
+                 [&](Verb v) { return cleaning::MovementsStatement(A, plan_.kept, D, v); });
             StatementStatus(A, "!!! ");
         }
         Status("", "");
@@ -367,12 +299,12 @@ class CleaningRun {
                 unfinished += (unfinished.empty() ? "" : ", ") + st.table;
         if (unfinished.empty()) {
             Send(Phase::Journal, StatementKind::Journal, cleaning::kJournalTable,
-                 [&](Verb v) { return cleaning::JournalStatement(kept_, s_.CutoffDate, v); });
+                 [&](Verb v) { return cleaning::JournalStatement(plan_.kept, plan_.date, v); });
         } else {
             Withhold(
                 Phase::Journal, StatementKind::Journal, cleaning::kJournalTable,
                 "Журнал сохранён: не очищены таблицы документов или регистров (" + unfinished + ")",
-                [&](Verb v) { return cleaning::JournalStatement(kept_, s_.CutoffDate, v); });
+                [&](Verb v) { return cleaning::JournalStatement(plan_.kept, plan_.date, v); });
         }
         StatementStatus(cleaning::kJournalTable, "!!! ");
         return true;
@@ -394,23 +326,13 @@ class CleaningRun {
 
     bool SystemTables() {
         Progress("Системные таблицы...");
-        int n = 0;
-        Step([&] { n = ui_.ListCount(CheckList::SystemTables); });
-        for (int i = 0; i < n; ++i) {
+        for (const std::string& S : plan_.systemTables) {
             error_.clear();
-            std::string S;
-            bool wanted = false;
-            Step([&] {
-                if (ui_.ListSelected(CheckList::SystemTables, i)) return;
-                S = Field(CheckList::SystemTables, i, 1, false);
-                wanted = true;
-            });
-            if (!wanted) continue;
             if (Stop(Phase::SystemTables)) return false;
             Progress("Системные таблицы...");
-            if (!cleaning::SystemTableStatement(S, s_.CutoffDate)) continue;
+            if (!cleaning::SystemTableStatement(S, plan_.date)) continue;
             Send(Phase::SystemTables, StatementKind::SystemTable, S,
-                 [&](Verb v) { return *cleaning::SystemTableStatement(S, s_.CutoffDate, v); });
+                 [&](Verb v) { return *cleaning::SystemTableStatement(S, plan_.date, v); });
             StatementStatus(S, "!!! ");
         }
         return true;
@@ -432,12 +354,9 @@ class CleaningRun {
     Session& s_;
     Controls& ui_;
     RunResult result_;
-    std::string error_;               // the run's current error
-    std::string kept_;                // KeptClause
-    int documentLines_ = 0;           // the document list's length when the run started
-    std::optional<bool> registers_;   // the check box, once read
-    const bool preview_;              // counts instead of deleting
-    std::set<std::string> backedUp_;  // upper-case names of the tables in the run's backup
+    std::string error_;  // the run's current error
+    cleaning::Plan plan_;
+    const bool preview_;  // counts instead of deleting
 };
 
 }  // namespace

@@ -6,11 +6,11 @@
 #include <unistd.h>
 #endif
 
+#include "analysis/run_settings.h"
 #include "analysis/start_work.h"
 #include "cli/text_progress.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
-#include "settings/keys.h"
 
 namespace {
 
@@ -78,14 +78,8 @@ BatchRun::~BatchRun() {
 
 std::string BatchRun::CutoffDateOfTheFile() {
     // Start-up of a batch run adds no default date, so what is there came from the file.
-    clsINI& settings = session_->Settings;
-    const std::string section = settings.CurrentSection;
-    settings.CurrentSection = settings_keys::kParameters;
-    std::string date = settings.Value(settings_keys::kDate);
-    settings.CurrentSection = section;
-    const size_t first = date.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return date.substr(first, date.find_last_not_of(' ') - first + 1);
+    ReadRunSettings(*session_);
+    return session_->CutoffDate;
 }
 
 bool BatchRun::Analyze() {

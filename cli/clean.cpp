@@ -4,13 +4,13 @@
 #include <csignal>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cleaning/dbf_clear.h"
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "platform/modMutex.h"
+#include "session/list_line.h"
 #include "settings/keys.h"
 
 namespace {
@@ -38,20 +38,12 @@ class InterruptFlag {
     void (*previous_)(int) = SIG_DFL;
 };
 
-std::string_view FirstField(std::string_view line) {
-    const size_t tab = line.find('\t');
-    std::string_view f = line.substr(0, tab);
-    while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
-    while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
-    return f;
-}
-
 // Ticks the lines named; the first name that no line has, or empty.
 std::string Tick(std::vector<PlainControls::Line>& lines, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         bool found = false;
         for (auto& line : lines)
-            if (FirstField(line.text) == name) {
+            if (ListField(line.text, ListColumn::Name) == name) {
                 line.selected = true;
                 found = true;
             }

@@ -82,7 +82,7 @@ TEST_F(RunBackup, WhatTheBackupDoesNotHoldIsNotPurged) {
     Start({"Резервная копия=" + copies.Path()});
     for (auto& l : ui.documents)
         if (l.text.starts_with("DH10")) l.selected = true;  // kept when the backup is made
-    // The user changes the ticks while the copy runs.
+    // The user changes the ticks while the copy runs: the run purges what it backed up.
     ui.onYield = [&] {
         if (!host.maxima.empty() && host.maxima.back() == 1000)
             for (auto& l : ui.documents) l.selected = false;
@@ -91,11 +91,8 @@ TEST_F(RunBackup, WhatTheBackupDoesNotHoldIsNotPurged) {
 
     EXPECT_TRUE(DeletedRecordNumbers(base.File("DH10.DBF")).empty());
     EXPECT_TRUE(DeletedRecordNumbers(base.File("DT10.DBF")).empty());
-    const auto* header = result.Find("DH10");
-    ASSERT_NE(header, nullptr);
-    EXPECT_FALSE(header->sent);
-    EXPECT_NE(header->error.find("нет в резервной копии"), std::string::npos) << header->error;
-    EXPECT_TRUE(result.Failed());
+    EXPECT_EQ(result.Find("DH10"), nullptr);
+    EXPECT_FALSE(result.Failed());
     // What was held is purged as asked.
     EXPECT_FALSE(DeletedRecordNumbers(base.File("DH11.DBF")).empty());
 }
