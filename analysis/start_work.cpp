@@ -7,9 +7,11 @@
 #include "analysis/analysis_sql.h"
 #include "analysis/run_settings.h"
 #include "connection/connection.h"
+#include "dictionary/dd_file.h"
 #include "dictionary/parse_1cv7dd.h"
 #include "dictionary/system_tables.h"
 #include "platform/app_dir.h"
+#include "platform/textfile.h"
 #include "report/prs.h"
 #include "report/report.h"
 #include "session/list_line.h"
@@ -39,10 +41,6 @@ std::string PadRight(std::string text, int64_t width) {
     const auto n = static_cast<int64_t>(CharCount(text));
     if (n < width) text.append(static_cast<size_t>(width - n), ' ');
     return text;
-}
-
-bool IsHeaderTable(const DDTable& t) {
-    return t.Name.rfind("DH", 0) == 0;
 }
 
 void Write(const std::string& text) {
@@ -131,14 +129,27 @@ class AnalysisRun {
     }
 
     // The dictionary in the base's folder, which the connection names as its current catalog.
+    // Without one that names a document table no document can be found, and the cleaning then
+    // refuses: the user is told at the end of the run, over the lists.
     void ReadDictionary() {
+        s_.Tables.assign(1, DDTable{});  // nothing left of an earlier base
+        dictionaryFault_ = "Драйвер не назвал каталог базы: словарь " +
+                           std::string(kDictionaryName) + " не прочитан";
         for (const auto& [name, value] : s_.Conn->Properties()) {
             if (name != "Current Catalog") continue;
             s_.CatalogPath = value;
             if (s_.CatalogPath.empty() || s_.CatalogPath.back() != PathSeparator())
                 s_.CatalogPath += PathSeparator();
-            s_.Tables = Parse_1Cv7DD(s_.CatalogPath + "1Cv7.DD");
+            const std::string file = DictionaryPath(s_.CatalogPath);
+            s_.Tables = Parse_1Cv7DD(file);
             ui_.SetCaption("Каталог базы - " + s_.CatalogPath);
+            if (!FileExists(file))
+                dictionaryFault_ = "Нет словаря базы " + file;
+            else if (!NamesDocumentTables(s_.Tables))
+                dictionaryFault_ = "В словаре базы " + file +
+                                   " нет таблиц документов: файл пуст, обрезан или это не словарь";
+            else
+                dictionaryFault_.clear();
             break;
         }
     }
@@ -216,6 +227,8 @@ class AnalysisRun {
     }
 
     void Finish() {
+        if (!dictionaryFault_.empty())
+            s_.ShowAlert(-1, dictionaryFault_ + ". Документы не найти, чистка не будет выполнена.");
         if (s_.Working == 0) {
             Write("");
             s_.AbortText = "Прервано пользователем";
@@ -229,6 +242,7 @@ class AnalysisRun {
     Controls& ui_;
     Recordset rs_;
     int32_t headerTables_ = 0;
+    std::string dictionaryFault_;  // why the dictionary cannot guide a purge
 };
 
 }  // namespace

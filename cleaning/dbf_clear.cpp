@@ -17,6 +17,7 @@
 #include "cleaning/preview.h"
 #include "cleaning/statements.h"
 #include "cleaning/status_line.h"
+#include "cleaning/unknown_kinds.h"
 #include "connection/connection.h"
 #include "platform/clock.h"
 #include "report/prs.h"
@@ -62,6 +63,15 @@ class CleaningRun {
         Start();
         if (!DateUsable()) {
             result_.refusal = "Неверная дата в настройках: " + s_.CutoffDate;
+            Status(result_.refusal, "!!! ");
+            Completion();
+            return;
+        }
+        if (!NamesDocumentTables(s_.Tables)) {
+            // The journal would go and the documents it finds would stay, unreachable.
+            result_.refusal =
+                "Нет словаря базы с таблицами документов (анализ не выполнен, словарь 1Cv7.DD "
+                "не найден или не прочитан): чистка не выполнена, база не изменена";
             Status(result_.refusal, "!!! ");
             Completion();
             return;
@@ -297,17 +307,37 @@ class CleaningRun {
         for (const StatementResult& st : result_.statements)
             if (st.JoinsJournal() && st.Failed())
                 unfinished += (unfinished.empty() ? "" : ", ") + st.table;
-        if (unfinished.empty()) {
-            Send(Phase::Journal, StatementKind::Journal, cleaning::kJournalTable,
-                 [&](Verb v) { return cleaning::JournalStatement(plan_.kept, plan_.date, v); });
-        } else {
-            Withhold(
-                Phase::Journal, StatementKind::Journal, cleaning::kJournalTable,
-                "Журнал сохранён: не очищены таблицы документов или регистров (" + unfinished + ")",
-                [&](Verb v) { return cleaning::JournalStatement(plan_.kept, plan_.date, v); });
-        }
+        std::string reason;
+        if (!unfinished.empty())
+            reason =
+                "Журнал сохранён: не очищены таблицы документов или регистров (" + unfinished + ")";
+        else
+            reason = UnknownKindsInJournal();
+        const Builder build = [&](Verb v) {
+            return cleaning::JournalStatement(plan_.kept, plan_.date, v);
+        };
+        if (reason.empty())
+            Send(Phase::Journal, StatementKind::Journal, cleaning::kJournalTable, build);
+        else
+            Withhold(Phase::Journal, StatementKind::Journal, cleaning::kJournalTable, reason,
+                     build);
         StatementStatus(cleaning::kJournalTable, "!!! ");
         return true;
+    }
+
+    // Why the journal must stay though every statement before it succeeded: rows of kinds the
+    // dictionary did not name. Empty when there are none.
+    std::string UnknownKindsInJournal() {
+        try {
+            if (!s_.Conn) throw DbError(kObjectClosedText);
+            const cleaning::UnknownKinds unknown =
+                cleaning::FindUnknownKinds(*s_.Conn, plan_.kinds, plan_.date);
+            if (unknown.rows == 0) return {};
+            return "Журнал сохранён: в нем " + cleaning::Describe(unknown) + " до " + plan_.date +
+                   ", которых нет в словаре базы";
+        } catch (const std::exception& e) {
+            return std::string("Журнал сохранён: виды его документов не проверены: ") + e.what();
+        }
     }
 
     // Records a statement that is not sent, with the reason as its failure.

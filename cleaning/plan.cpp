@@ -3,6 +3,7 @@
 #include "cleaning/statements.h"
 #include "session/list_line.h"
 #include "session/session.h"
+#include "util/servise.h"
 
 namespace cleaning {
 
@@ -32,9 +33,11 @@ Plan MakePlan(Session& s) {
         const std::string line = ui.ListText(CheckList::Documents, i);
         const std::string H = ListField(line, ListColumn::Name);
         if (!H.starts_with("DH")) continue;
+        const std::string kind = ListField(line, ListColumn::Kind, true);
+        if (!TrimSpaces(kind).empty()) plan.kinds.push_back(kind);
         if (ui.ListSelected(CheckList::Documents, i))
-            plan.kept += KeptTerm(ListField(line, ListColumn::Kind, true));
-        else if (!ListField(line, ListColumn::Kind).empty())
+            plan.kept += KeptTerm(kind);
+        else if (!TrimSpaces(kind).empty())
             plan.documents.push_back({H, LinesTableOf(H)});
     }
 

@@ -18,9 +18,10 @@ struct Plan {
     std::string date;                       // the cut-off date the analysis read
     std::vector<DocumentTables> documents;  // the kinds not kept, in list order
     std::string kept;                       // KeptClause: the terms of the kinds kept
-    bool registers = false;                 // the registers are cleaned too
-    std::vector<std::string> totals;        // RGn, in dictionary order
-    std::vector<std::string> movements;     // RAn, in dictionary order
+    std::vector<std::string> kinds;      // every kind listed, cleaned or kept, as the list holds it
+    bool registers = false;              // the registers are cleaned too
+    std::vector<std::string> totals;     // RGn, in dictionary order
+    std::vector<std::string> movements;  // RAn, in dictionary order
     std::vector<std::string> systemTables;  // the lines not kept, a statement or not
 
     // Every table the run sends a statement to; the journal always (every joined statement

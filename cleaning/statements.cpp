@@ -65,6 +65,12 @@ std::string JournalStatement(const std::string& K, const std::string& D, Verb v)
     return OwnTable(J, v) + K + " `" + J + "`.DATE<" + DateEscape(D);
 }
 
+std::string JournalKindSql(const std::string& K, const std::string& D) {
+    const std::string J = kJournalTable;
+    return "SELECT TOP 1 `" + J + "`.IDDOCDEF FROM `" + J + ".dbf` `" + J + "` WHERE " + K + " `" +
+           J + "`.DATE<" + DateEscape(D);
+}
+
 std::optional<std::string> SystemTableStatement(const std::string& S, const std::string& D,
                                                 Verb v) {
     const SystemTable* table = FindSystemTable(S);

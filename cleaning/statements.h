@@ -34,6 +34,9 @@ std::string MovementsStatement(const std::string& A, const std::string& K, const
 // The journal 1sjourn itself, sparing the kept kinds (K).
 inline constexpr char kJournalTable[] = "1sjourn";
 std::string JournalStatement(const std::string& K, const std::string& D, Verb v = Verb::Delete);
+// The kind of one journal row before the date that the clause K does not spare: a kind the
+// dictionary did not lead the analysis to.
+std::string JournalKindSql(const std::string& K, const std::string& D);
 
 // The statement of one of the system tables (dictionary/system_tables.h, exact names), or nothing
 // for any other name.

@@ -11,19 +11,7 @@
 #include "cli/text_progress.h"
 #include "platform/app_dir.h"
 #include "report/prs.h"
-
-namespace {
-
-// Paths are UTF-8 inside the program on every platform.
-std::filesystem::path FromUtf8(const std::string& s) {
-    return std::filesystem::path(std::u8string(s.begin(), s.end()));
-}
-std::string ToUtf8(const std::filesystem::path& p) {
-    const std::u8string u = p.u8string();
-    return std::string(u.begin(), u.end());
-}
-
-}  // namespace
+#include "util/utf8_path.h"
 
 void CliControls::JournalAdd(const std::string& line) {
     PlainControls::JournalAdd(line);
@@ -47,9 +35,9 @@ BatchRun::BatchRun(const std::string& settingsFile, bool showAll, std::ostream& 
     : ui_(out, err) {
     std::string file;
     if (!settingsFile.empty()) {
-        const std::filesystem::path path = std::filesystem::absolute(FromUtf8(settingsFile));
-        file = ToUtf8(path);
-        std::string dir = ToUtf8(path.parent_path());
+        const std::filesystem::path path = std::filesystem::absolute(PathFromUtf8(settingsFile));
+        file = Utf8OfPath(path);
+        std::string dir = Utf8OfPath(path.parent_path());
         if (dir.empty() || dir.back() != PathSeparator()) dir += PathSeparator();
         SetApplicationDirectory(dir);
     }

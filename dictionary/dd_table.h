@@ -1,6 +1,7 @@
 #pragma once
 // One table of the data dictionary and its fields, as the reader finds them; the analysis fills
 // DocKind in.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,3 +18,13 @@ struct DDTable {
     int32_t Aux = 0;
     std::vector<DDField> Fields;
 };
+
+// A document kind's header table, DHn: the journal's documents are found through these.
+inline bool IsHeaderTable(const DDTable& t) {
+    return t.Name.starts_with("DH");
+}
+
+// False for a dictionary that is missing, empty, cut short before its documents or no dictionary.
+inline bool NamesDocumentTables(const std::vector<DDTable>& tables) {
+    return std::any_of(tables.begin(), tables.end(), IsHeaderTable);
+}

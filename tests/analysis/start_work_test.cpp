@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,19 +267,56 @@ TEST_F(StartWorkTest, UnknownDsnEndsTheRunWithTheDriverManagersText) {
     EXPECT_EQ(ui_.caption, "");
 }
 
-TEST_F(StartWorkTest, BaseWithoutDictionaryHasNoDocuments) {
+// Without a dictionary that names a document table no document can be found: the run lists
+// the system tables and says so in an error box (kelvarnost-cli: standard error, exit 1).
+TEST_F(StartWorkTest, ADictionaryThatNamesNoDocumentTableIsAnError) {
     testbase::WriteJournal(base_.Path(), {{"     1   ", "  3S"}});
     testbase::WriteHeader(base_.Path(), "DH136", {"     1   "});
+    const std::string dd = base_.File("1Cv7.DD");
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;  // empty: the bytes below
+        const char* bytes;
+        const char* alert;
+    } cases[] = {
+        {"missing", {}, nullptr, "Нет словаря базы "},
+        {"empty", {}, "", "нет таблиц документов"},
+        {"cut short",
+         {"T=1SJOURN|Журнал", "F=IDDOC|Документ", "T=SC12|Номенк"},
+         nullptr,
+         "нет таблиц документов"},
+        {"not a dictionary", {}, "PK\x03\x04\x14\x00\x06\x00", "нет таблиц документов"},
+        {"no document table", {"T=RG405|Остатки", "F=SP1|Сумма"}, nullptr, "нет таблиц документов"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dd);
+        if (!c.lines.empty()) testbase::WriteDictionary(base_.Path(), c.lines);
+        if (c.bytes != nullptr) std::ofstream(dd, std::ios::binary) << c.bytes;
+        ui_.alerts.clear();
+        StartWork(*session_);
+
+        ASSERT_EQ(ui_.alerts.size(), 1u) << c.name;
+        EXPECT_EQ(ui_.alerts[0].ea, -1) << c.name;
+        EXPECT_NE(ui_.alerts[0].text.find(c.alert), std::string::npos) << ui_.alerts[0].text;
+        EXPECT_NE(ui_.alerts[0].text.find("чистка не будет выполнена"), std::string::npos);
+        EXPECT_TRUE(ui_.documents.empty()) << c.name;
+        EXPECT_EQ(Texts(ui_.systemTables), kSystemLines) << c.name;
+        EXPECT_EQ(ui_.caption, "Каталог базы - " + base_.Path() + "/");
+    }
+    const auto report = testbase::ReportEntries(Report());
+    EXPECT_NE(std::find(report.begin(), report.end(), "Нет документов "), report.end());
+}
+
+// A base copied from Windows may spell it 1CV7.DD; it is found as the driver finds the tables.
+TEST_F(StartWorkTest, TheDictionaryIsFoundInAnyLetterCase) {
+    testbase::WriteJournal(base_.Path(), {{"     1   ", "  3S"}});
+    testbase::WriteHeader(base_.Path(), "DH136", {"     1   "});
+    testbase::WriteDictionary(base_.Path(), {"T=DH136|Накладная"});
+    std::filesystem::rename(base_.File("1Cv7.DD"), base_.File("1CV7.DD"));
     StartWork(*session_);
 
     ASSERT_TRUE(ui_.alerts.empty()) << ui_.alerts[0].text;
-    EXPECT_TRUE(ui_.documents.empty());
-    EXPECT_EQ(Texts(ui_.systemTables), kSystemLines);
-    const auto report = testbase::ReportEntries(Report());
-    ASSERT_GE(report.size(), 6u);
-    EXPECT_EQ(report[3], "Загрузка документов");
-    EXPECT_EQ(report[4], "Нет документов ");
-    EXPECT_EQ(ui_.caption, "Каталог базы - " + base_.Path() + "/");
+    EXPECT_EQ(Texts(ui_.documents), (std::vector<std::string>{"DH136   \t  3S\t136\tНакладная"}));
 }
 
 TEST_F(StartWorkTest, EscDuringTheRunWritesTheAbortLinesAtTheEnd) {

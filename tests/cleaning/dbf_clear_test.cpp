@@ -127,12 +127,12 @@ TEST_F(CleaningRun, JournalAndReportOfOneRun) {
         "\t",
         "\tОчищены итоги регистров до 2005-01-01",
         "\t",
-        "\t" + Line("RA20", 4),
+        "\t" + Line("RA20", 3),
         "\t" + Line("RA21", 1),
         "\t",
         "\tОчищены движения регистров",
         "\t",
-        "\t" + Line("1sjourn", 5),
+        "\t" + Line("1sjourn", 4),
         "\t" + Line("1sentry", 2),
         "\t" + Line("1sconst", 2),
         "\t" + Line("1scrdoc", 1),
@@ -152,8 +152,8 @@ TEST_F(CleaningRun, JournalAndReportOfOneRun) {
         {"DH11", K::Header, 1},         {"DT11", K::Lines, 1},
         {"DH12", K::Header, 1},         {"DT12", K::Lines, 0},
         {"RG20", K::Totals, 2},         {"RG21", K::Totals, 1},
-        {"RA20", K::Movements, 4},      {"RA21", K::Movements, 1},
-        {"1sjourn", K::Journal, 5},     {"1sentry", K::SystemTable, 2},
+        {"RA20", K::Movements, 3},      {"RA21", K::Movements, 1},
+        {"1sjourn", K::Journal, 4},     {"1sentry", K::SystemTable, 2},
         {"1sconst", K::SystemTable, 2}, {"1scrdoc", K::SystemTable, 1},
     };
     ASSERT_EQ(result.statements.size(), statements.size());
@@ -220,7 +220,7 @@ TEST_F(CleaningRun, ProgressTextsAndTickedSystemTables) {
     EXPECT_EQ(host.last->max, 100);
     EXPECT_EQ(host.last->value, 100);
     ASSERT_GE(ui.journal.size(), 2u);
-    EXPECT_EQ(ui.journal[ui.journal.size() - 2], "\t" + Line("1sjourn", 5));
+    EXPECT_EQ(ui.journal[ui.journal.size() - 2], "\t" + Line("1sjourn", 4));
     for (const auto& f : {"1SENTRY.DBF", "1SOPER.DBF", "1SCONST.DBF", "1SCRDOC.DBF"})
         EXPECT_TRUE(Deleted(f).empty()) << f;
 }
@@ -265,7 +265,7 @@ TEST_F(CleaningRun, UnsafeNamesAreNotSentAndQuotesAreDoubled) {
     session.Tables.pop_back();
     ui.journal.clear();
     EXPECT_FALSE(DbfClear(session).Failed());
-    EXPECT_NE(std::find(ui.journal.begin(), ui.journal.end(), "\t" + Line("1sjourn", 5)),
+    EXPECT_NE(std::find(ui.journal.begin(), ui.journal.end(), "\t" + Line("1sjourn", 4)),
               ui.journal.end());
 
     testbase::Choice choice;
@@ -295,33 +295,31 @@ TEST_F(CleaningRun, InvalidDateSendsNothing) {
     }
 }
 
-TEST_F(CleaningRun, WithoutAnalysisTheJournalStatementFailsForLackOfAConnection) {
-    ui.clearRegistry = true;
-    DbfClear(session);
-    const std::vector<std::string> expected = {
-        "\tЧистим:   \t(удалено записей)",
-        "\tОчищены таблицы документов",
-        "\t",
-        "\tЧистим системные таблицы",
-        "\t",
-        "\t",
-        "\t",
-        "\tОчищены итоги регистров до ",
-        "\t",
-        "\t",
-        "\tОчищены движения регистров",
-        "\t",
-        "!!! \t" + Line("1sjourn", 0, kNoConnection),
-        "\tОчистка закончена! Времени затрачено: 0 сек",
-    };
-    EXPECT_EQ(ui.journal, expected);
-    EXPECT_EQ(session.Sql,
-              "DELETE `1sjourn`.* FROM `1sjourn.dbf` `1sjourn` WHERE  `1sjourn`.DATE<{d ''}");
+// Without a dictionary naming a document table (no analysis, or one that found no dictionary)
+// the journal would go and the documents it finds would stay: nothing is sent.
+TEST_F(CleaningRun, WithoutADictionaryNothingIsSent) {
+    for (const bool analysed : {false, true}) {
+        if (analysed) {
+            Analyse();
+            session.Tables.assign(1, DDTable{});  // what the analysis leaves without 1Cv7.DD
+            ui.documents.clear();
+        }
+        ui.journal.clear();
+        ui.clearRegistry = true;
+        const cleaning::RunResult result = DbfClear(session);
+        EXPECT_TRUE(result.Failed() && result.statements.empty()) << analysed;
+        ASSERT_EQ(ui.journal.size(), 3u) << analysed;
+        EXPECT_TRUE(ui.journal[1].starts_with("!!! \tНет словаря базы с таблицами документов"))
+            << ui.journal[1];
+        EXPECT_TRUE(session.Sql.empty());
+    }
+    ExpectNothingDeleted();
+}
 
-    // An analysis that could not connect leaves a closed connection and whatever date the
-    // settings hold: still the connection's failure, not the date's, is what the user sees.
-    ui.journal.clear();
-    ui.clearRegistry = false;
+// An analysis that could not connect leaves a closed connection and whatever date the settings
+// hold: the connection's failure, not the date's, is what the user sees.
+TEST_F(CleaningRun, WithAClosedConnectionEveryStatementFailsWithItsText) {
+    for (const auto& name : testbase::DictionaryTables()) session.Tables.push_back(Table(name));
     session.Conn = std::make_unique<Connection>();
     session.CutoffDate = "2005-13-01";
     ui.documents.push_back({testbase::DocumentLines().front()});
@@ -372,6 +370,33 @@ TEST_F(CleaningRun, AFailedJoinKeepsTheJournal) {
     EXPECT_EQ(Deleted("1SCONST.DBF").size(), 2u);
 }
 
+// A dictionary that lacks DH12 lists no kind C, yet the journal holds one of its documents
+// before the date: the journal stays, in the preview too. A kept kind is a listed one.
+TEST_F(CleaningRun, JournalRowsOfAKindNotListedKeepTheJournal) {
+    for (const bool preview : {true, false}) {
+        Analyse();
+        ui.documents.erase(ui.documents.begin() + 2);
+        ui.journal.clear();
+        session.DryRun = preview;
+        const cleaning::RunResult result = DbfClear(session);
+        const auto* journal = result.Find("1sjourn");
+        ASSERT_NE(journal, nullptr);
+        EXPECT_FALSE(journal->sent);
+        EXPECT_EQ(journal->error,
+                  "Журнал сохранён: в нем 1 записей видов C до 2005-01-01, которых нет в словаре "
+                  "базы");
+        EXPECT_TRUE(result.Failed());
+        EXPECT_TRUE(Deleted("1SJOURN.DBF").empty());
+    }
+    EXPECT_EQ(Deleted("DH10.DBF").size(), 2u);
+
+    Analyse();
+    Tick(ui.documents, "DH12");
+    session.DryRun = false;
+    EXPECT_FALSE(DbfClear(session).Failed());
+    EXPECT_EQ(Deleted("1SJOURN.DBF").size(), 3u);
+}
+
 // A command given from a yield of a run starts nothing: the run goes on over its own state.
 TEST_F(CleaningRun, NestedRunsAreRefused) {
     Analyse();
@@ -406,6 +431,7 @@ TEST_F(CleaningRun, ElapsedTimeRoundsHalfSecondsToEvenAndPassesMidnight) {
         {86399.5, 1.5, "2 сек"},  {0, 3661, "1 час 1 мин 1 сек"},
         {100, 142.506, "43 сек"}, {80000, 80059.996, "1 мин 0 сек"},
     };
+    session.Tables.push_back(Table("DH10"));  // no analysis: every statement fails at once
     for (const auto& c : cases) {
         ui.journal.clear();
         clock.now = c.start;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -193,6 +194,50 @@ TEST_F(CliTest, CleanWithAnUnknownKeptTableDeletesNothing) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(Deleted("DH12"), before);
     EXPECT_EQ(Deleted("1SJOURN").size(), static_cast<size_t>(summary_.deleted.at("1SJOURN")));
+}
+
+// Without the dictionary no document can be found: analyze says so, clean sends nothing, both
+// exit 1. Purging the journal then would leave every document unreachable for good.
+TEST_F(CliTest, WithoutADictionaryNothingIsPurged) {
+    Settings("CliBase");
+    std::filesystem::remove(base_.File("1Cv7.DD"));
+    const auto before = Deleted("1SJOURN");
+
+    const CliResult a = Run({"analyze"});
+    EXPECT_EQ(a.exitCode, 1);
+    EXPECT_TRUE(Contains(a.err, "Нет словаря базы")) << a.err;
+    const CliResult c = Run({"clean", "--registers"});
+    EXPECT_EQ(c.exitCode, 1) << c.out;
+    EXPECT_TRUE(Contains(c.err, "Нет словаря базы")) << c.err;
+    EXPECT_EQ(Deleted("1SJOURN"), before);
+    EXPECT_EQ(Deleted("1SCONST").size(), static_cast<size_t>(summary_.deleted.at("1SCONST")));
+}
+
+// A dictionary cut short names two of the ten kinds: those two are purged, the journal, which
+// still finds the other eight, stays, and the user learns how many rows of which kinds.
+TEST_F(CliTest, ADictionaryCutShortKeepsTheJournal) {
+    Settings("CliBase");
+    const std::string dd = base_.File("1Cv7.DD");
+    std::string bytes;
+    {
+        std::ifstream in(dd, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t cut = bytes.find("\r\nT=" + summary_.kinds.at(2).header);
+    ASSERT_NE(cut, std::string::npos);
+    std::ofstream(dd, std::ios::binary | std::ios::trunc) << bytes.substr(0, cut + 2);
+    const auto journalBefore = Deleted("1SJOURN");
+
+    const CliResult r = Run({"clean"});
+    EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+    EXPECT_EQ(Deleted("1SJOURN"), journalBefore);
+    EXPECT_GT(Deleted(summary_.kinds.at(0).header).size(),
+              static_cast<size_t>(summary_.deleted.at(summary_.kinds.at(0).header)));
+    EXPECT_TRUE(Contains(r.err, "1sjourn: Журнал сохранён: в нем ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "которых нет в словаре базы")) << r.err;
+    std::string code = summary_.kinds.at(2).code;
+    code.erase(0, code.find_first_not_of(' '));
+    EXPECT_TRUE(Contains(r.err, "видов " + code)) << r.err;
 }
 
 TEST_F(CliTest, CleanPrintsTheJournalAndSparesWhatIsKept) {
