@@ -9,7 +9,7 @@
 namespace fs = std::filesystem;
 
 std::string DictionaryPath(const std::string& baseDir) {
-    const std::string exact = baseDir + kDictionaryName;
+    std::string exact = baseDir + kDictionaryName;
     std::error_code ec;
     if (fs::is_regular_file(PathFromUtf8(exact), ec)) return exact;
 

@@ -126,8 +126,12 @@ void ProgressPaint(int16_t Index) {
 
 void ProgressFreeAll() {
     try {
-        Collection old;
-        old.swap(ProgressBars());
+        // One at a time, each freed after the collection no longer holds it, as ProgressRemove
+        // does (a swap into a local map trips GCC 12's -Wdangling-pointer at -O3).
+        Collection& bars = ProgressBars();
+        while (!bars.empty()) {
+            auto node = bars.extract(bars.begin());
+        }
     } catch (const std::exception&) {
     }
 }
