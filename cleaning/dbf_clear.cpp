@@ -61,21 +61,12 @@ class CleaningRun {
   private:
     void RunSteps() {
         Start();
-        if (!DateUsable()) {
-            result_.refusal = "Неверная дата в настройках: " + s_.CutoffDate;
-            Status(result_.refusal, "!!! ");
-            Completion();
-            return;
-        }
-        if (!NamesDocumentTables(s_.Tables)) {
-            // The journal would go and the documents it finds would stay, unreachable.
-            result_.refusal =
+        if (!DateUsable()) return Refuse("Неверная дата в настройках: " + s_.CutoffDate);
+        // The journal would go and the documents it finds would stay, unreachable.
+        if (!NamesDocumentTables(s_.Tables))
+            return Refuse(
                 "Нет словаря базы с таблицами документов (анализ не выполнен, словарь 1Cv7.DD "
-                "не найден или не прочитан): чистка не выполнена, база не изменена";
-            Status(result_.refusal, "!!! ");
-            Completion();
-            return;
-        }
+                "не найден или не прочитан): чистка не выполнена, база не изменена");
         if (!MakePlan()) return;
         if (!Backup()) return;
         if (Stop(Phase::Documents) || !Documents()) return;
@@ -86,6 +77,13 @@ class CleaningRun {
         if (plan_.registers && !Registers()) return;
         if (Stop(Phase::Journal) || !Journal()) return;
         if (Stop(Phase::SystemTables) || !SystemTables()) return;
+        Completion();
+    }
+
+    // The run sends nothing: one status line says why, then the completion line.
+    void Refuse(const std::string& why) {
+        result_.refusal = why;
+        Status(why, "!!! ");
         Completion();
     }
 
@@ -199,9 +197,7 @@ class CleaningRun {
         } catch (...) {
             failure = "Неизвестная ошибка";
         }
-        result_.refusal = "Списки таблиц не прочитаны, база не изменена: " + failure;
-        Status(result_.refusal, "!!! ");
-        Completion();
+        Refuse("Списки таблиц не прочитаны, база не изменена: " + failure);
         return false;
     }
 
@@ -222,9 +218,7 @@ class CleaningRun {
         Step([&] { ProgressCreate(100, ui_.PicProgress(0)); });
         Progress("Чистка документов ");
         if (!failure.empty()) {
-            result_.refusal = "Резервная копия не сделана, база не изменена: " + failure;
-            Status(result_.refusal, "!!! ");
-            Completion();
+            Refuse("Резервная копия не сделана, база не изменена: " + failure);
             return false;
         }
         result_.backupFolder = folder;
