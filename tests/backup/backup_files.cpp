@@ -26,7 +26,7 @@ std::map<std::string, std::string> Files(const std::string& dir) {
 
 SmallBase::SmallBase() {
     // More than one copy chunk, so a copy is several calls.
-    std::string journal(1536 * 1024, '\0');
+    std::string journal(size_t{1536} * 1024, '\0');
     for (size_t i = 0; i < journal.size(); ++i) journal[i] = static_cast<char>('a' + i % 23);
     Write(base.File("1SJOURN.DBF"), journal);
     Write(base.File("DH10.DBF"), "header table DH10");
