@@ -76,6 +76,19 @@ struct TempFiles {
     }
 };
 
+// Reads a file of the backup, into target when given one, and raises BackupError unless it is
+// what the manifest says.
+void CopyChecked(FileOps& ops, const std::string& folder, const ManifestEntry& e,
+                 TargetFile* target, CopyJob& job) {
+    const std::string path = Join(folder, e.file);
+    if (!IsFile(path)) throw BackupError("в резервной копии нет файла " + e.file);
+    const std::unique_ptr<SourceFile> source = ops.Open(path, false);
+    if (source->Size() != e.size)
+        throw BackupError("файл " + e.file + " резервной копии другого размера, чем в манифесте");
+    if (CopyHashed(*source, target, e.file, job) != e.sha256)
+        throw BackupError("файл " + e.file + " резервной копии поврежден: SHA-256 не совпадает");
+}
+
 std::string Megabytes(uint64_t bytes) {
     return std::to_string((bytes + (1 << 20) - 1) >> 20) + " МБ";
 }
@@ -143,15 +156,7 @@ Manifest VerifyBackup(const std::string& folder, const CopyProgress& progress, F
     for (const ManifestEntry& e : m.files) job.total += e.size;
     job.progress = progress;
     for (const ManifestEntry& e : m.files) {
-        const std::string path = Join(folder, e.file);
-        if (!IsFile(path)) throw BackupError("в резервной копии нет файла " + e.file);
-        const std::unique_ptr<SourceFile> source = ops.Open(path, false);
-        if (source->Size() != e.size)
-            throw BackupError("файл " + e.file +
-                              " резервной копии другого размера, чем в манифесте");
-        if (CopyHashed(*source, nullptr, e.file, job) != e.sha256)
-            throw BackupError("файл " + e.file +
-                              " резервной копии поврежден: SHA-256 не совпадает");
+        CopyChecked(ops, folder, e, nullptr, job);
     }
     return m;
 }
@@ -194,19 +199,10 @@ RestoreOutcome RestoreBackup(const std::string& folder, const Manifest& manifest
                               Megabytes(job.total + kRoomToSpare) + ", свободно " +
                               Megabytes(free));
         for (size_t i = 0; i < manifest.files.size(); ++i) {
-            const ManifestEntry& e = manifest.files[i];
-            const std::string path = Join(folder, e.file);
-            if (!IsFile(path)) throw BackupError("в резервной копии нет файла " + e.file);
-            const std::unique_ptr<SourceFile> source = ops.Open(path, false);
-            if (source->Size() != e.size)
-                throw BackupError("файл " + e.file +
-                                  " резервной копии другого размера, чем в манифесте");
             temps.paths.emplace_back();
             const std::unique_ptr<TargetFile> copy =
                 CreateTempBeside(ops, targets[i], temps.paths.back());
-            if (CopyHashed(*source, copy.get(), e.file, job) != e.sha256)
-                throw BackupError("файл " + e.file +
-                                  " резервной копии поврежден: SHA-256 не совпадает");
+            CopyChecked(ops, folder, manifest.files[i], copy.get(), job);
         }
         for (const std::string& temp : temps.paths) ops.FlushFile(temp);
         // A program may have opened a table while the copies were written.

@@ -7,36 +7,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "backup/sha256.h"
 #include "odbc-dbf/dbf/table.h"
+#include "tests/backup/backup_files.h"
 #include "tests/backup/tmpfs_mount.h"
 #include "tests/cleaning/sample_base.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
+using backuptest::Files;
+using backuptest::Read;
+using backuptest::Write;
 
 namespace {
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Every file of a folder: name -> bytes.
-std::map<std::string, std::string> Files(const std::string& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) files[e.path().filename().string()] = Read(e.path().string());
-    return files;
-}
 
 class Backup : public ::testing::Test {
   protected:
