@@ -120,13 +120,11 @@ class PosixTarget final : public TargetFile {
             }
             p += n;
             size -= static_cast<size_t>(n);
-            written_ += static_cast<uint64_t>(n);
         }
     }
 
     void CopyFrom(const SourceFile& source, uint64_t offset, uint64_t size) override {
         const auto* own = dynamic_cast<const PosixSource*>(&source);
-        const uint64_t start = written_;
         bool kernel = own != nullptr;
         while (size > 0) {
             if (kernel) {
@@ -136,7 +134,6 @@ class PosixTarget final : public TargetFile {
                 if (n > 0) {
                     offset += static_cast<uint64_t>(n);
                     size -= static_cast<uint64_t>(n);
-                    written_ += static_cast<uint64_t>(n);
                     continue;
                 }
                 if (n < 0 && errno == EINTR) continue;
@@ -153,26 +150,25 @@ class PosixTarget final : public TargetFile {
             offset += n;
             size -= n;
         }
-        // Starts writing this part out now, so the disk works while the next part is copied
-        // and the flush at the end waits for little more than the tail.
-        ::sync_file_range(fd_.get(), static_cast<off_t>(start),
-                          static_cast<off_t>(written_ - start), SYNC_FILE_RANGE_WRITE);
     }
 
     void Finish() override {
         // The data and the size; the file's times do not matter for a copy.
         if (::fdatasync(fd_.get()) != 0) Fail("не удалось записать на диск", path_);
-        Close();
+        if (::close(fd_.release()) != 0) Fail("ошибка закрытия", path_);
     }
 
     void Close() override {
+        // Starts writing the file out, so the disk works while the next file is copied and the
+        // flush at the end waits for little more than the last one. Once a file: started chunk
+        // by chunk, the copy stalls whenever the disk's queue is full.
+        ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         if (::close(fd_.release()) != 0) Fail("ошибка закрытия", path_);
     }
 
   private:
     std::string path_;
     Fd fd_;
-    uint64_t written_ = 0;
 };
 
 class PosixOps final : public FileOps {
