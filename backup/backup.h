@@ -6,10 +6,12 @@
 // each flushed to disk. It checks the free space first and holds each table with the driver's
 // lock while copying it, so no statement changes a table under the copy.
 //
-// RestoreBackup checks every file of a backup against its manifest before it touches the base,
-// then puts each file back through a temporary name in the base folder renamed over the old one.
+// RestoreBackup copies every file of a backup to a new temporary name in the base folder, hashing
+// it on the way, and renames the copies over the old files only when every one matched its
+// manifest.
 //
-// Failures raise BackupError with a description for the user.
+// Failures raise BackupError with a description for the user. Every call takes the file
+// operations to use: the system's unless a test gives others.
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -34,20 +36,25 @@ struct BackupDone {
     uint64_t bytes = 0;
 };
 
-BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress = {});
+BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress = {},
+                      FileOps& ops = SystemFileOps());
 
 // The folder name of a backup of this base made at that local time, without a suffix.
 std::string BackupFolderName(const std::string& baseDir, std::time_t when);
 // The last part of the base's folder ("/data/buh/" gives "buh").
 std::string BaseFolderName(const std::string& baseDir);
 
-// dir itself when it holds a manifest; otherwise the newest finished backup of this base among
-// its folders. Raises BackupError when there is none, or when dir is a backup that did not
-// finish.
-std::string FindBackup(const std::string& dir, const std::string& baseDir);
+// dir itself when it holds a manifest; otherwise the newest finished backup of this base (by its
+// manifest, not only its folder's name) among its folders. Raises BackupError when there is
+// none, when dir is a backup that did not finish, or when a manifest there cannot be read.
+std::string FindBackup(const std::string& dir, const std::string& baseDir,
+                       FileOps& ops = SystemFileOps());
 
+// The manifest of the folder.
+Manifest LoadManifest(const std::string& folder, FileOps& ops = SystemFileOps());
 // The manifest of the folder, with every file checked for its size and SHA-256.
-Manifest VerifyBackup(const std::string& folder, const CopyProgress& progress = {});
+Manifest VerifyBackup(const std::string& folder, const CopyProgress& progress = {},
+                      FileOps& ops = SystemFileOps());
 
 // The base's folder and the manifest's name the same folder.
 bool SameFolder(const std::string& a, const std::string& b);
@@ -57,10 +64,12 @@ struct RestoreOutcome {
     std::string error;                               // empty when every file came back
 };
 
-// Puts the files of a verified backup back into baseDir. Refuses before writing anything when
-// the manifest names another base or a table is in use; stops at the first failure after that,
-// saying which files were put back. Running it again puts every file back.
+// Puts the files of a backup back into baseDir. Changes nothing when the manifest names another
+// base or a file of a kind no backup writes, a table is in use, or any file does not match the
+// manifest; a failure while the copies are renamed into place stops there, saying which files
+// were put back. Running it again puts every file back.
 RestoreOutcome RestoreBackup(const std::string& folder, const Manifest& manifest,
-                             const std::string& baseDir, const CopyProgress& progress = {});
+                             const std::string& baseDir, const CopyProgress& progress = {},
+                             FileOps& ops = SystemFileOps());
 
 }  // namespace backup

@@ -57,146 +57,170 @@ class Fd {
     int fd_;
 };
 
+class PosixSource final : public SourceFile {
+  public:
+    PosixSource(const std::string& path, bool hold) : path_(path), fd_(Open(path)) {
+        // The driver takes this same lock on a table before it writes to it.
+        while (hold && ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno == EWOULDBLOCK)
+                throw BackupError("таблица занята другой программой: " + path);
+            Fail("не удалось заблокировать", path);
+        }
+        ::posix_fadvise(fd_.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+
+    uint64_t Size() const override {
+        struct stat st {};
+        if (::fstat(fd_.get(), &st) != 0) Fail("не удалось прочитать размер", path_);
+        return static_cast<uint64_t>(st.st_size);
+    }
+
+    size_t ReadAt(uint64_t offset, void* buffer, size_t size) const override {
+        size_t done = 0;
+        auto* out = static_cast<char*>(buffer);
+        while (done < size) {
+            const ssize_t n =
+                ::pread(fd_.get(), out + done, size - done, static_cast<off_t>(offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                Fail("ошибка чтения", path_);
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        return done;
+    }
+
+    const std::string& Path() const override { return path_; }
+    int Descriptor() const { return fd_.get(); }
+
+  private:
+    static int Open(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) Fail("не удалось открыть", path);
+        return fd;
+    }
+
+    std::string path_;
+    Fd fd_;
+};
+
+class PosixTarget final : public TargetFile {
+  public:
+    PosixTarget(const std::string& path, int fd) : path_(path), fd_(fd) {}
+
+    void Write(const void* buffer, size_t size) override {
+        const auto* p = static_cast<const char*>(buffer);
+        while (size > 0) {
+            const ssize_t n = ::write(fd_.get(), p, size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                Fail("ошибка записи", path_);
+            }
+            p += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
+
+    void CopyFrom(const SourceFile& source, uint64_t offset, uint64_t size) override {
+        const auto* own = dynamic_cast<const PosixSource*>(&source);
+        bool kernel = own != nullptr;
+        while (size > 0) {
+            if (kernel) {
+                auto from = static_cast<off_t>(offset);
+                const ssize_t n =
+                    ::copy_file_range(own->Descriptor(), &from, fd_.get(), nullptr, size, 0);
+                if (n > 0) {
+                    offset += static_cast<uint64_t>(n);
+                    size -= static_cast<uint64_t>(n);
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                if (n == 0) Fail("файл стал короче во время чтения:", source.Path(), EIO);
+                if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+                    Fail("ошибка записи", path_);
+                kernel = false;  // a filesystem that cannot: through a buffer
+            }
+            char buffer[1 << 16];
+            const size_t want = size < sizeof buffer ? static_cast<size_t>(size) : sizeof buffer;
+            const size_t n = source.ReadAt(offset, buffer, want);
+            if (n == 0) Fail("файл стал короче во время чтения:", source.Path(), EIO);
+            Write(buffer, n);
+            offset += n;
+            size -= n;
+        }
+    }
+
+    void Finish() override {
+        // The data and the size; the file's times do not matter for a copy.
+        if (::fdatasync(fd_.get()) != 0) Fail("не удалось записать на диск", path_);
+        if (::close(fd_.release()) != 0) Fail("ошибка закрытия", path_);
+    }
+
+    void Close() override {
+        // Starts writing the file out, so the disk works while the next file is copied and the
+        // flush at the end waits for little more than the last one. Once a file: started chunk
+        // by chunk, the copy stalls whenever the disk's queue is full.
+        ::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (::close(fd_.release()) != 0) Fail("ошибка закрытия", path_);
+    }
+
+  private:
+    std::string path_;
+    Fd fd_;
+};
+
+class PosixOps final : public FileOps {
+  public:
+    std::unique_ptr<SourceFile> Open(const std::string& path, bool hold) override {
+        return std::make_unique<PosixSource>(path, hold);
+    }
+
+    std::unique_ptr<TargetFile> CreateNew(const std::string& path) override {
+        // O_EXCL fails on any name that exists, a dangling link included.
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) return nullptr;
+            Fail("не удалось создать", path);
+        }
+        return std::make_unique<PosixTarget>(path, fd);
+    }
+
+    void FlushFile(const std::string& path) override {
+        // Any descriptor of the file flushes its data, not only the one that wrote them.
+        Fd fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (fd.get() < 0) Fail("не удалось открыть", path);
+        if (::fdatasync(fd.get()) != 0) Fail("не удалось записать на диск", path);
+    }
+
+    void SyncDirectory(const std::string& dir) override {
+        Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() < 0) Fail("не удалось открыть папку", dir);
+        if (::fsync(fd.get()) != 0) Fail("не удалось записать на диск папку", dir);
+    }
+
+    uint64_t FreeSpace(const std::string& dir) override {
+        struct statvfs st {};
+        if (::statvfs(dir.c_str(), &st) != 0) Fail("не удалось узнать свободное место в", dir);
+        return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+    }
+
+    void RenameOver(const std::string& from, const std::string& to) override {
+        if (std::rename(from.c_str(), to.c_str()) != 0) Fail("не удалось заменить", to);
+    }
+};
+
 }  // namespace
 
-struct SourceFile::Handle {
-    explicit Handle(int f) : fd(f) {}
-    Fd fd;
-};
-
-SourceFile::SourceFile(const std::string& path, bool hold) : path_(path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) Fail("не удалось открыть", path);
-    h_ = std::make_unique<Handle>(fd);
-    // The driver takes this same lock on a table before it writes to it.
-    while (hold && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) throw BackupError("таблица занята другой программой: " + path);
-        Fail("не удалось заблокировать", path);
-    }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-}
-
-SourceFile::~SourceFile() = default;
-
-uint64_t SourceFile::Size() const {
-    struct stat st {};
-    if (::fstat(h_->fd.get(), &st) != 0) Fail("не удалось прочитать размер", path_);
-    return static_cast<uint64_t>(st.st_size);
-}
-
-size_t SourceFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
-    size_t done = 0;
-    auto* out = static_cast<char*>(buffer);
-    while (done < size) {
-        const ssize_t n =
-            ::pread(h_->fd.get(), out + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail("ошибка чтения", path_);
-        }
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
-}
-
-struct TargetFile::Handle {
-    explicit Handle(int f) : fd(f) {}
-    Fd fd;
-};
-
-TargetFile::TargetFile(const std::string& path) : path_(path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) Fail("не удалось создать", path);
-    h_ = std::make_unique<Handle>(fd);
-}
-
-TargetFile::~TargetFile() = default;
-
-void TargetFile::Write(const void* buffer, size_t size) {
-    const auto* p = static_cast<const char*>(buffer);
-    while (size > 0) {
-        const ssize_t n = ::write(h_->fd.get(), p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail("ошибка записи", path_);
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-        written_ += static_cast<uint64_t>(n);
-    }
-}
-
-void TargetFile::CopyFrom(const SourceFile& source, uint64_t offset, uint64_t size) {
-    const int in = source.Native().fd.get();
-    const uint64_t start = written_;
-    bool kernel = true;
-    while (size > 0) {
-        if (kernel) {
-            auto from = static_cast<off_t>(offset);
-            const ssize_t n = ::copy_file_range(in, &from, h_->fd.get(), nullptr, size, 0);
-            if (n > 0) {
-                offset += static_cast<uint64_t>(n);
-                size -= static_cast<uint64_t>(n);
-                written_ += static_cast<uint64_t>(n);
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n == 0) Fail("файл стал короче во время чтения:", source.Path(), EIO);
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-                Fail("ошибка записи", path_);
-            kernel = false;  // a filesystem that cannot: through a buffer
-        }
-        char buffer[1 << 16];
-        const size_t want = size < sizeof buffer ? static_cast<size_t>(size) : sizeof buffer;
-        const size_t n = source.ReadAt(offset, buffer, want);
-        if (n == 0) Fail("файл стал короче во время чтения:", source.Path(), EIO);
-        Write(buffer, n);
-        offset += n;
-        size -= n;
-    }
-    // Starts writing this part out now, so the disk works while the next part is copied and the
-    // flush at the end waits for little more than the tail.
-    ::sync_file_range(h_->fd.get(), static_cast<off_t>(start), static_cast<off_t>(written_ - start),
-                      SYNC_FILE_RANGE_WRITE);
-}
-
-void TargetFile::Finish() {
-    // The data and the size; the file's times do not matter for a copy.
-    if (::fdatasync(h_->fd.get()) != 0) Fail("не удалось записать на диск", path_);
-    if (::close(h_->fd.release()) != 0) Fail("ошибка закрытия", path_);
+FileOps& SystemFileOps() {
+    static PosixOps ops;
+    return ops;
 }
 
 std::string Reason(const std::error_code& ec) {
     return Reason(ec.value());
-}
-
-void TargetFile::Close() {
-    if (::close(h_->fd.release()) != 0) Fail("ошибка закрытия", path_);
-}
-
-void FlushFile(const std::string& path) {
-    // Any descriptor of the file flushes its data, not only the one that wrote them.
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    if (fd.get() < 0) Fail("не удалось открыть", path);
-    if (::fdatasync(fd.get()) != 0) Fail("не удалось записать на диск", path);
-}
-
-void SyncDirectory(const std::string& dir) {
-    Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0) Fail("не удалось открыть папку", dir);
-    if (::fsync(fd.get()) != 0) Fail("не удалось записать на диск папку", dir);
-}
-
-uint64_t FreeSpace(const std::string& dir) {
-    struct statvfs st {};
-    if (::statvfs(dir.c_str(), &st) != 0) Fail("не удалось узнать свободное место в", dir);
-    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
-}
-
-void RenameOver(const std::string& from, const std::string& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) Fail("не удалось заменить", to);
 }
 
 }  // namespace backup

@@ -67,6 +67,15 @@ struct Source {
     uint64_t size;
 };
 
+// A file of the new folder; nothing else may stand at its name.
+std::unique_ptr<TargetFile> CreateIn(FileOps& ops, const std::string& folder,
+                                     const std::string& name) {
+    const std::string path = Join(folder, name);
+    std::unique_ptr<TargetFile> file = ops.CreateNew(path);
+    if (!file) throw BackupError("не удалось создать " + path + ": такой файл уже есть");
+    return file;
+}
+
 // Whoever made the folder removes it again when the backup fails.
 class PartialFolder {
   public:
@@ -96,7 +105,7 @@ std::string BackupFolderName(const std::string& baseDir, std::time_t when) {
     return BaseFolderName(baseDir) + "-" + Stamp(when, "%Y%m%d-%H%M%S");
 }
 
-BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress) {
+BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress, FileOps& ops) {
     const std::string& base = request.baseDir;
     const std::time_t now = request.now ? request.now : std::time(nullptr);
 
@@ -120,10 +129,10 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
 
     // A table that someone writes to now is refused before anything is written.
     for (const Source& s : sources)
-        if (s.table) SourceFile(Join(base, s.name), true);
+        if (s.table) ops.Open(Join(base, s.name), true);
 
     PrepareRoot(request.root);
-    const uint64_t free = FreeSpace(request.root);
+    const uint64_t free = ops.FreeSpace(request.root);
     if (free < total + kSlackBytes)
         throw BackupError("недостаточно места для резервной копии в " + request.root + ": нужно " +
                           Megabytes(total + kSlackBytes) + ", свободно " + Megabytes(free));
@@ -143,28 +152,27 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
     std::unique_ptr<SourceFile> held;
     for (const Source& s : sources) {
         if (s.table) held.reset();
-        auto source = std::make_unique<SourceFile>(Join(base, s.name), s.table);
-        TargetFile target(Join(done.folder, s.name));
+        std::unique_ptr<SourceFile> source = ops.Open(Join(base, s.name), s.table);
+        const std::unique_ptr<TargetFile> target = CreateIn(ops, done.folder, s.name);
         ManifestEntry e;
         e.file = s.name;
         e.size = source->Size();
-        e.sha256 = CopyHashed(*source, &target, s.name, job);
+        e.sha256 = CopyHashed(*source, target.get(), s.name, job);
         done.manifest.files.push_back(std::move(e));
         if (s.table) held = std::move(source);
     }
     held.reset();
-    for (const ManifestEntry& e : done.manifest.files) FlushFile(Join(done.folder, e.file));
+    for (const ManifestEntry& e : done.manifest.files) ops.FlushFile(Join(done.folder, e.file));
 
-    const std::string temp = Join(done.folder, kManifestTempName);
     {
-        TargetFile manifest(temp);
+        const std::unique_ptr<TargetFile> manifest = CreateIn(ops, done.folder, kManifestTempName);
         const std::string text = ManifestText(done.manifest);
-        manifest.Write(text.data(), text.size());
-        manifest.Finish();
+        manifest->Write(text.data(), text.size());
+        manifest->Finish();
     }
-    RenameOver(temp, Join(done.folder, kManifestName));
-    SyncDirectory(done.folder);
-    SyncDirectory(request.root);
+    ops.RenameOver(Join(done.folder, kManifestTempName), Join(done.folder, kManifestName));
+    ops.SyncDirectory(done.folder);
+    ops.SyncDirectory(request.root);
     partial.Keep();
     done.bytes = job.done;
     return done;

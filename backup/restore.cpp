@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <system_error>
 
 #include "backup/backup.h"
@@ -12,7 +11,8 @@ namespace backup {
 
 namespace {
 
-constexpr char kTempSuffix[] = ".kelvarnost-restore";
+// Room for the folder entries beside the copies.
+constexpr uint64_t kRoomToSpare = 1 << 20;
 
 bool IsFile(const std::string& path) {
     std::error_code ec;
@@ -41,13 +41,56 @@ bool BackupKey(const std::string& name, const std::string& baseName,
     return true;
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(FsPath(path), std::ios::binary);
-    if (!in) throw BackupError("не удалось прочитать " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) throw BackupError("ошибка чтения " + path);
-    return s.str();
+// The first file of the manifest that a backup never writes: anything but a table, an index or
+// memo file of a table in the same manifest, and the dictionary. Empty when there is none.
+std::string ForeignFile(const Manifest& m) {
+    for (const ManifestEntry& e : m.files) {
+        if (IsTableFileName(e.file) || EqualsNoCase(e.file, kDictionaryFile)) continue;
+        if (std::none_of(m.files.begin(), m.files.end(), [&](const ManifestEntry& table) {
+                return IsCompanionOf(e.file, table.file);
+            }))
+            return e.file;
+    }
+    return {};
+}
+
+// A table someone writes to is not replaced under them.
+void CheckNotInUse(FileOps& ops, const std::string& baseDir,
+                   const std::vector<std::string>& targets) {
+    for (const std::string& name : targets)
+        if (IsTableFileName(name) && IsFile(Join(baseDir, name)))
+            ops.Open(Join(baseDir, name), true);
+}
+
+// The temporary copies not yet renamed into place, removed when the restore ends.
+struct TempFiles {
+    std::vector<std::string> paths;  // empty once renamed
+    TempFiles() = default;
+    TempFiles(const TempFiles&) = delete;
+    TempFiles& operator=(const TempFiles&) = delete;
+    ~TempFiles() {
+        for (const std::string& p : paths) {
+            std::error_code ec;
+            if (!p.empty()) std::filesystem::remove(FsPath(p), ec);
+        }
+    }
+};
+
+// Reads a file of the backup, into target when given one, and raises BackupError unless it is
+// what the manifest says.
+void CopyChecked(FileOps& ops, const std::string& folder, const ManifestEntry& e,
+                 TargetFile* target, CopyJob& job) {
+    const std::string path = Join(folder, e.file);
+    if (!IsFile(path)) throw BackupError("в резервной копии нет файла " + e.file);
+    const std::unique_ptr<SourceFile> source = ops.Open(path, false);
+    if (source->Size() != e.size)
+        throw BackupError("файл " + e.file + " резервной копии другого размера, чем в манифесте");
+    if (CopyHashed(*source, target, e.file, job) != e.sha256)
+        throw BackupError("файл " + e.file + " резервной копии поврежден: SHA-256 не совпадает");
+}
+
+std::string Megabytes(uint64_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " МБ";
 }
 
 std::string Normal(const std::string& dir) {
@@ -65,7 +108,7 @@ bool SameFolder(const std::string& a, const std::string& b) {
     return Normal(a) == Normal(b);
 }
 
-std::string FindBackup(const std::string& dir, const std::string& baseDir) {
+std::string FindBackup(const std::string& dir, const std::string& baseDir, FileOps& ops) {
     std::error_code ec;
     const auto status = std::filesystem::status(FsPath(dir), ec);
     if (!std::filesystem::exists(status)) throw BackupError("папки " + dir + " нет");
@@ -76,49 +119,51 @@ std::string FindBackup(const std::string& dir, const std::string& baseDir) {
         throw BackupError("резервная копия " + dir + " не закончена: нет манифеста");
 
     const std::string baseName = BaseFolderName(baseDir);
-    std::string best;
-    std::pair<std::string, int> bestKey;
+    std::vector<std::pair<std::pair<std::string, int>, std::string>> found;
     std::filesystem::directory_iterator it(FsPath(dir), ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = Utf8(it->path().filename());
         std::pair<std::string, int> key;
         if (!it->is_directory(ec) || !BackupKey(name, baseName, key)) continue;
         if (!IsFile(Join(Utf8(it->path()), kManifestName))) continue;  // one that did not finish
-        if (best.empty() || key > bestKey) {
-            best = Utf8(it->path());
-            bestKey = key;
-        }
+        found.emplace_back(key, Utf8(it->path()));
     }
     if (ec) throw BackupError("не удалось прочитать папку " + dir + ": " + Reason(ec));
-    if (best.empty())
-        throw BackupError("в папке " + dir + " нет законченных резервных копий базы " + baseName);
-    return best;
+    // Another base may have a folder of the same name: its manifest tells.
+    std::sort(found.rbegin(), found.rend());
+    for (const auto& [key, folder] : found) {
+        Manifest m;
+        try {
+            m = LoadManifest(folder, ops);
+        } catch (const BackupError& e) {
+            throw BackupError("резервная копия " + folder + " не читается: " + e.what());
+        }
+        if (SameFolder(m.base, baseDir)) return folder;
+    }
+    throw BackupError("в папке " + dir + " нет законченных резервных копий базы " + baseName);
 }
 
-Manifest VerifyBackup(const std::string& folder, const CopyProgress& progress) {
+Manifest LoadManifest(const std::string& folder, FileOps& ops) {
     const std::string manifestPath = Join(folder, kManifestName);
     if (!IsFile(manifestPath))
         throw BackupError("в папке " + folder + " нет манифеста резервной копии");
-    Manifest m = ParseManifest(ReadWhole(manifestPath));
+    return ParseManifest(ReadWhole(ops, manifestPath));
+}
+
+Manifest VerifyBackup(const std::string& folder, const CopyProgress& progress, FileOps& ops) {
+    Manifest m = LoadManifest(folder, ops);
     CopyJob job;
     for (const ManifestEntry& e : m.files) job.total += e.size;
     job.progress = progress;
     for (const ManifestEntry& e : m.files) {
-        const std::string path = Join(folder, e.file);
-        if (!IsFile(path)) throw BackupError("в резервной копии нет файла " + e.file);
-        SourceFile source(path, false);
-        if (source.Size() != e.size)
-            throw BackupError("файл " + e.file +
-                              " резервной копии другого размера, чем в манифесте");
-        if (CopyHashed(source, nullptr, e.file, job) != e.sha256)
-            throw BackupError("файл " + e.file +
-                              " резервной копии поврежден: SHA-256 не совпадает");
+        CopyChecked(ops, folder, e, nullptr, job);
     }
     return m;
 }
 
 RestoreOutcome RestoreBackup(const std::string& folder, const Manifest& manifest,
-                             const std::string& baseDir, const CopyProgress& progress) {
+                             const std::string& baseDir, const CopyProgress& progress,
+                             FileOps& ops) {
     RestoreOutcome out;
     for (const ManifestEntry& e : manifest.files) out.notRestored.push_back(e.file);
     auto fail = [&](const std::string& error) {
@@ -128,48 +173,63 @@ RestoreOutcome RestoreBackup(const std::string& folder, const Manifest& manifest
     if (!SameFolder(manifest.base, baseDir))
         return fail("резервная копия сделана с базы " + manifest.base +
                     ", а источник данных указывает на " + baseDir);
+    if (const std::string foreign = ForeignFile(manifest); !foreign.empty())
+        return fail("в манифесте резервной копии файл " + foreign +
+                    ", а резервная копия содержит только таблицы, их индексы и memo-файлы и " +
+                    kDictionaryFile);
 
-    // Each file goes back under the name it has in the base now, whatever its case.
+    // Every file is copied beside its old one and checked on the way; the copies replace the old
+    // files only when all of them matched, so a bad backup changes nothing.
     std::vector<std::string> targets;
-    try {
-        for (const ManifestEntry& e : manifest.files) {
-            const std::string existing = FindFileNoCase(baseDir, e.file);
-            targets.push_back(existing.empty() ? e.file : existing);
-        }
-        // A table in use is refused before anything is written.
-        for (size_t i = 0; i < targets.size(); ++i)
-            if (IsTableFileName(targets[i]) && IsFile(Join(baseDir, targets[i])))
-                SourceFile(Join(baseDir, targets[i]), true);
-    } catch (const BackupError& e) {
-        return fail(e.what());
-    }
-
+    TempFiles temps;
     CopyJob job;
     for (const ManifestEntry& e : manifest.files) job.total += e.size;
     job.progress = progress;
-    for (size_t i = 0; i < manifest.files.size(); ++i) {
-        const ManifestEntry& e = manifest.files[i];
-        const std::string target = Join(baseDir, targets[i]);
-        const std::string temp = target + kTempSuffix;
+    job.flushEach = false;
+    try {
+        // Each file goes back under the name it has in the base now, whatever its case.
+        for (const ManifestEntry& e : manifest.files) {
+            const std::string existing = FindFileNoCase(baseDir, e.file);
+            targets.push_back(Join(baseDir, existing.empty() ? e.file : existing));
+        }
+        CheckNotInUse(ops, baseDir, targets);
+        const uint64_t free = ops.FreeSpace(baseDir);
+        if (free < job.total + kRoomToSpare)
+            throw BackupError("недостаточно места в папке базы " + baseDir + ": нужно " +
+                              Megabytes(job.total + kRoomToSpare) + ", свободно " +
+                              Megabytes(free));
+        for (size_t i = 0; i < manifest.files.size(); ++i) {
+            temps.paths.emplace_back();
+            const std::unique_ptr<TargetFile> copy =
+                CreateTempBeside(ops, targets[i], temps.paths.back());
+            CopyChecked(ops, folder, manifest.files[i], copy.get(), job);
+        }
+        for (const std::string& temp : temps.paths) ops.FlushFile(temp);
+        // A program may have opened a table while the copies were written.
+        CheckNotInUse(ops, baseDir, targets);
+    } catch (const std::exception& err) {
+        return fail(err.what());
+    }
+
+    for (size_t i = 0; i < targets.size(); ++i) {
         try {
-            {
-                SourceFile source(Join(folder, e.file), false);
-                TargetFile written(temp);
-                // The file could have changed since it was checked: check what is written.
-                if (CopyHashed(source, &written, e.file, job) != e.sha256)
-                    throw BackupError("файл " + e.file +
-                                      " резервной копии изменился после проверки");
-            }
-            if (IsTableFileName(targets[i]) && IsFile(target)) SourceFile(target, true);
-            RenameOver(temp, target);
-            SyncDirectory(baseDir);
+            ops.RenameOver(temps.paths[i], targets[i]);
         } catch (const std::exception& err) {
-            std::error_code ec;
-            std::filesystem::remove(FsPath(temp), ec);
+            // What was put back stays put back.
+            try {
+                ops.SyncDirectory(baseDir);
+            } catch (const std::exception&) {
+            }
             return fail(err.what());
         }
-        out.restored.push_back(e.file);
+        temps.paths[i].clear();
+        out.restored.push_back(manifest.files[i].file);
         out.notRestored.erase(out.notRestored.begin());
+    }
+    try {
+        ops.SyncDirectory(baseDir);
+    } catch (const std::exception& err) {
+        return fail(err.what());
     }
     return out;
 }

@@ -35,6 +35,15 @@ bool IsTableFileName(const std::string& name) {
     return name.size() > 4 && UpperAscii(name.substr(name.size() - 4)) == ".DBF";
 }
 
+bool IsCompanionOf(const std::string& name, const std::string& tableFile) {
+    if (!IsTableFileName(tableFile)) return false;
+    const std::string stem = UpperAscii(tableFile.substr(0, tableFile.size() - 4));
+    const std::string upper = UpperAscii(name);
+    for (const char* ext : kCompanions)
+        if (upper == stem + ext) return true;
+    return false;
+}
+
 std::vector<TableFiles> FindTableFiles(const std::string& baseDir,
                                        const std::vector<std::string>& tables) {
     const std::vector<std::string> names = FileNames(baseDir);

@@ -17,6 +17,8 @@ struct TableFiles {
 
 bool EqualsNoCase(const std::string& a, const std::string& b);
 bool IsTableFileName(const std::string& name);  // ends in .DBF, any case
+// An index or memo file of that table file ("DH10.cdx" of "DH10.DBF"), any case.
+bool IsCompanionOf(const std::string& name, const std::string& tableFile);
 
 // The files of each table, in the order given; a table named twice is listed once. Raises
 // BackupError when the folder cannot be listed.

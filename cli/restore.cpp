@@ -1,5 +1,5 @@
 // kelvarnost-cli restore DIR: puts a backup made before a purge back into the base of the
-// settings' data source, after checking every file of it against its manifest.
+// settings' data source, every file checked against its manifest before any replaces the old.
 #include <algorithm>
 #include <ostream>
 #include <string>
@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "connection/connection.h"
 #include "platform/app_dir.h"
+#include "platform/modMutex.h"
 
 namespace {
 
@@ -46,6 +47,12 @@ std::string BaseFolder(Session& session) {
 }  // namespace
 
 int RunRestore(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    // A restore beside a purge would leave some tables purged and others put back.
+    if (!CheckSingleInstance()) {
+        err << "kelvarnost-cli: программа уже запущена (окно, чистка или другое "
+               "восстановление); восстановление не выполнено\n";
+        return kExitFailed;
+    }
     BatchRun run(options.settingsFile, false, out, err);
     Session& session = run.session();
     CliControls& ui = run.ui();
@@ -60,7 +67,7 @@ int RunRestore(const CliOptions& options, std::ostream& out, std::ostream& err) 
         base = BaseFolder(session);
         folder = backup::FindBackup(options.restoreFrom, base);
         say("Восстановление базы " + base + " из резервной копии " + folder);
-        manifest = backup::VerifyBackup(folder, CopyProgressBar(ui, "Проверка копии: "));
+        manifest = backup::LoadManifest(folder);
     } catch (const std::exception& e) {
         say("Восстановление не выполнено, база не изменена: " + std::string(e.what()), "!!! ");
         return kExitFailed;

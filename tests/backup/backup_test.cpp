@@ -7,36 +7,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "backup/sha256.h"
 #include "odbc-dbf/dbf/table.h"
+#include "tests/backup/backup_files.h"
 #include "tests/backup/tmpfs_mount.h"
 #include "tests/cleaning/sample_base.h"
 #include "tests/support/scratch_dir.h"
 
 namespace fs = std::filesystem;
+using backuptest::Files;
+using backuptest::Read;
+using backuptest::Write;
 
 namespace {
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Every file of a folder: name -> bytes.
-std::map<std::string, std::string> Files(const std::string& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) files[e.path().filename().string()] = Read(e.path().string());
-    return files;
-}
 
 class Backup : public ::testing::Test {
   protected:
@@ -274,28 +258,28 @@ TEST_F(Backup, RestoreRefusesAnotherBaseOrATableInUseWithoutWriting) {
     EXPECT_EQ(Files(base.Path()), before);
 }
 
-TEST_F(Backup, ARestoreStoppedMidwaySaysHowFarItGotAndARerunFinishes) {
+TEST_F(Backup, AFileChangedAfterTheCheckChangesNothingAndARerunFinishes) {
     const auto before = Files(base.Path());
     const auto done = backup::MakeBackup(Request());
     const auto m = backup::VerifyBackup(done.folder);
     for (const auto& e : m.files) Write(base.File(e.file), "purged " + e.file);
+    const auto purged = Files(base.Path());
 
-    // The second file of the backup changes after the check, while the first is being written.
-    const std::string second = done.folder + "/" + m.files[1].file;
-    const std::string secondBytes = Read(second);
+    // The last file of the backup changes after the check, while the first is being copied.
+    const std::string last = done.folder + "/" + m.files.back().file;
+    const std::string lastBytes = Read(last);
+    std::string changed = lastBytes;
+    changed[0] ^= 1;
     auto outcome = backup::RestoreBackup(done.folder, m, base.Path(),
                                          [&](const std::string& file, uint64_t, uint64_t) {
-                                             if (file == m.files[0].file) Write(second, "bad");
+                                             if (file == m.files[0].file) Write(last, changed);
                                          });
-    ASSERT_NE(outcome.error, "");
-    EXPECT_EQ(outcome.restored, std::vector<std::string>{m.files[0].file});
-    EXPECT_EQ(outcome.notRestored.size(), m.files.size() - 1);
-    EXPECT_EQ(Read(base.File(m.files[0].file)), before.at(m.files[0].file));
-    EXPECT_EQ(Read(base.File(m.files[1].file)), "purged " + m.files[1].file);
-    // No temporary file is left in the base.
-    EXPECT_EQ(Files(base.Path()).size(), before.size());
+    EXPECT_NE(outcome.error.find("SHA-256"), std::string::npos) << outcome.error;
+    EXPECT_TRUE(outcome.restored.empty());
+    EXPECT_EQ(outcome.notRestored.size(), m.files.size());
+    EXPECT_EQ(Files(base.Path()), purged);  // no file replaced, no temporary file left
 
-    Write(second, secondBytes);
+    Write(last, lastBytes);
     outcome = backup::RestoreBackup(done.folder, backup::VerifyBackup(done.folder), base.Path());
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(Files(base.Path()), before);

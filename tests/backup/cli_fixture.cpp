@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/backup/backup_files.h"
 #include "tests/cleaning/sample_base.h"
 #include "tests/e2e-cleaning/purge_check.h"
 
@@ -16,14 +17,11 @@ const char kDsn[] = "KelvarnostBackup";
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return Read(path);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    Write(path, bytes);
 }
 
 std::map<std::string, FileState> Snapshot(const std::string& dir) {

@@ -3,6 +3,9 @@
 #include <filesystem>
 
 #include "backup/backup.h"
+#include "platform/codepage.h"
+#include "platform/modMutex.h"
+#include "platform/named_mutex.h"
 #include "tests/backup/cli_fixture.h"
 #include "tests/cleaning/sample_base.h"
 
@@ -61,6 +64,27 @@ TEST_F(Restore, StoppedMidwayItSaysWhatCameBackAndARerunFinishes) {
     const auto after = Snapshot(base.Path());
     ASSERT_EQ(after.size(), before.size());  // no temporary file left behind
     for (const auto& [name, state] : before) EXPECT_EQ(after.at(name).bytes, state.bytes) << name;
+}
+
+// A restore beside the window, a purge or another restore would leave the base half purged.
+TEST_F(Restore, BesideARunningCopyRefusesAndChangesNothing) {
+    BackupAndPurge();
+    const auto purged = Snapshot(base.Path());
+    // The guard's lock in the runtime directory the program is given.
+    setenv("XDG_RUNTIME_DIR", app.Path().c_str(), 1);
+    const MutexHandle other = MutexCreate(Utf8ToAnsi(kInstanceMutexName));
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(other, 0u);
+    ASSERT_EQ(MutexWait(other, 0), kWaitObject0);
+    CliResult r = Cli({"restore", copies.Path()});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("уже запущена"), std::string::npos) << r.err;
+    EXPECT_EQ(Snapshot(base.Path()), purged);
+
+    MutexRelease(other);
+    MutexCloseHandle(other);
+    r = Cli({"restore", copies.Path()});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
 }
 
 TEST_F(Restore, RefusesABackupThatDoesNotMatchAndLeavesTheBaseAsItIs) {
