@@ -165,11 +165,13 @@ TEST(Win32Window, CloseIsRefusedDuringARunAndExitClosesOtherwise) {
     HWND hwnd = d.hwnd();
     d.session().Working = 1;
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WindowText(d.Control("LblStatus")), "");
     d.session().Working = 0;
     d.session().CleaningActive = true;
     SendMessageW(d.Control("cmdNavigate_300"), BM_CLICK, 0, 0);
     EXPECT_TRUE(IsWindow(hwnd));
     EXPECT_EQ(w.ended, 0);
+    EXPECT_EQ(WindowText(d.Control("LblStatus")), "  " + std::string(kCloseRefusedText));
     d.session().CleaningActive = false;
     SendMessageW(d.Control("cmdNavigate_300"), BM_CLICK, 0, 0);
     EXPECT_EQ(w.ended, 1);
