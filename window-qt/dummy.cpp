@@ -186,6 +186,18 @@ void Dummy::closeEvent(QCloseEvent* event) {
 }
 
 bool Dummy::eventFilter(QObject* watched, QEvent* event) {
+    // Enter presses the focused button, as Space does and as Windows does; Qt does so only in a
+    // dialog.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && button->window() == this && button->isEnabled() &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat()) button->click();
+            return true;
+        }
+    }
     // Key preview: every key released anywhere in this window reaches Form_KeyUp first.
     if (event->type() == QEvent::KeyRelease) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -8,6 +8,7 @@
 #include "platform/wide_win.h"
 #include "report/prs.h"
 #include "window-win32/resources.h"
+#include "window-win32/text_fit.h"
 #include "window/control_table.h"
 #include "window/twips.h"
 
@@ -135,8 +136,8 @@ void Dummy::CreateControls() {
                 break;
             case Kind::Journal:
                 cls = L"LISTBOX";
-                style |=
-                    WS_TABSTOP | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_USETABSTOPS | LBS_NOTIFY;
+                style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT |
+                         LBS_USETABSTOPS | LBS_NOTIFY;
                 exStyle = WS_EX_CLIENTEDGE;
                 break;
             case Kind::StatusLabel:
@@ -157,6 +158,8 @@ void Dummy::CreateControls() {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         // An etched line may size itself to its two pixels; it keeps the table's place.
         if (c.kind == Kind::Separator) MoveWindow(control, r.x, r.y, r.width, r.height, FALSE);
+        if (c.kind == Kind::Label || c.kind == Kind::CheckBox || c.kind == Kind::Button)
+            WidenToFit(control, c.kind, W(c.caption), dpi_, r.width);
         if (c.kind == Kind::CheckList) {
             SendMessageW(control, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                          LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
@@ -360,7 +363,13 @@ void Dummy::SetCaption(const std::string& text) {
 }
 
 void Dummy::SetDateX(const std::string& text) {
-    SetWindowTextW(Control("DateX"), W(text).c_str());
+    HWND date = Control("DateX");
+    const std::wstring wide = W(text);
+    SetWindowTextW(date, wide.c_str());
+    // The whole cut-off date, whatever the font makes of the table's width.
+    const window::ControlSpec& spec = *window::FindControl("DateX");
+    WidenToFit(date, spec.kind, wide, dpi_,
+               window::TwipsToPixels(window::PlaceInWindow(spec), dpi_).width);
 }
 
 void Dummy::SetStatusText(const std::string& text) {
@@ -369,13 +378,23 @@ void Dummy::SetStatusText(const std::string& text) {
 
 void Dummy::JournalAdd(const std::string& line) {
     HWND journal = Control("ListJournal");
+    const std::wstring wide = W(line);
     const LRESULT at =
-        SendMessageW(journal, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(line).c_str()));
+        SendMessageW(journal, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
     if (at >= 0) SendMessageW(journal, LB_SETTOPINDEX, WPARAM(at), 0);  // the last line in view
+    // The horizontal scroll bar reaches the end of the longest line (a list box draws its text
+    // from a small margin).
+    const int extent = TextWidth(journal, wide) + 2 * GetSystemMetrics(SM_CXEDGE);
+    if (extent > journalExtent_) {
+        journalExtent_ = extent;
+        SendMessageW(journal, LB_SETHORIZONTALEXTENT, WPARAM(extent), 0);
+    }
 }
 
 void Dummy::JournalClear() {
     SendMessageW(Control("ListJournal"), LB_RESETCONTENT, 0, 0);
+    journalExtent_ = 0;
+    SendMessageW(Control("ListJournal"), LB_SETHORIZONTALEXTENT, 0, 0);
 }
 
 void Dummy::MessageBox(int32_t ea, const std::string& text, const std::string& title) {

@@ -85,6 +85,7 @@ class Dummy : public Controls, private FormWindow {
     std::map<std::string, HWND, std::less<>> controls_;
     std::map<int, int16_t> buttonOfId_;  // control id -> cmdNavigate index
     std::vector<std::string> lines_[2];  // the lines of the two check lists, as added
+    int journalExtent_ = 0;              // pixels: the longest journal line
     std::unique_ptr<PictureBox> picture_;
     DummyForm form_;
 };

@@ -79,6 +79,9 @@ void DummyForm::Form_KeyUp(int16_t KeyCode, int16_t /*Shift*/) {
 void DummyForm::Form_Unload(int16_t& Cancel) {
     if (session_.CloseRefused()) {
         Cancel = -1;
+        // A purge stopped midway would leave the base half purged; the user is told why the
+        // window stays. An analysis is refused silently: Esc ends it.
+        if (session_.CleaningActive) ui_.SetStatusText("  " + std::string(kCloseRefusedText));
         return;
     }
     try {

@@ -61,3 +61,6 @@ class DummyForm {
 };
 
 inline constexpr int16_t kKeyEscape = 27;
+// The status line when the window is asked to close during a purge.
+inline constexpr const char* kCloseRefusedText =
+    "Идет чистка: окно можно закрыть, когда она закончится";

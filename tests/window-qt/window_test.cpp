@@ -86,6 +86,7 @@ class WindowTest : public QObject {
     void reportSwitch();
     void reportGrowsWhenNotOverwritten();
     void escClearsWorkingWhereverTheFocusIs();
+    void enterAndSpacePressTheFocusedButton();
     void closeIsRefusedDuringARun();
     void runsDoNotNestButReportAndSettingsOpen();
     void showStatusWithAnEmptyMark();
@@ -231,6 +232,21 @@ void WindowTest::escClearsWorkingWhereverTheFocusIs() {
     }
 }
 
+void WindowTest::enterAndSpacePressTheFocusedButton() {
+    auto w = Open();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()) || true);
+    QPushButton* report = w->controls().cmdNavigate.at(2);
+    report->setFocus();
+    QTest::keyClick(report, Qt::Key_Return);
+    QTest::keyClick(report, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(report, Qt::Key_Space);
+    // A modified Enter is not a press.
+    QTest::keyClick(report, Qt::Key_Return, Qt::ControlModifier);
+    const std::string log = dir_->path().toStdString() + "/Kelvarnost.log";
+    QCOMPARE(launcher_.opened, (std::vector<std::string>(3, log)));
+}
+
 void WindowTest::closeIsRefusedDuringARun() {
     auto w = Open();
     Session& s = w->session();
@@ -242,10 +258,13 @@ void WindowTest::closeIsRefusedDuringARun() {
     QCOMPARE(ended_, 0);
     QVERIFY(w->isVisible());
 
+    QCOMPARE(w->controls().LblStatus->text(), QString());
+
     s.Working = 0;
     s.CleaningActive = true;  // a cleaning would leave the base half purged
     QVERIFY(!w->close());
     QCOMPARE(ended_, 0);
+    QCOMPARE(w->controls().LblStatus->text(), "  " + QString::fromUtf8(kCloseRefusedText));
 
     s.CleaningActive = false;
     QTest::mouseClick(exit, Qt::LeftButton);

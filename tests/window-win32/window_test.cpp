@@ -5,9 +5,13 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/modMutex.h"
 #include "platform/named_mutex.h"
@@ -24,6 +28,95 @@ RECT ClientRectOf(HWND control, HWND parent) {
     GetWindowRect(control, &r);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+bool Widens(window::Kind kind) {
+    return kind == window::Kind::Label || kind == window::Kind::CheckBox ||
+           kind == window::Kind::Button;
+}
+
+// The text's width as DrawText lays it out in the control's font.
+int DrawnWidth(HWND control, const std::string& text) {
+    HDC dc = GetDC(control);
+    HGDIOBJ prior =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT r{0, 0, 0, 0};
+    const std::wstring wide = Utf8ToWide(text);
+    DrawTextW(dc, wide.c_str(), int(wide.size()), &r,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, prior);
+    ReleaseDC(control, dc);
+    return r.right - r.left;
+}
+
+// What a control must hold across to draw its text whole: a check box draws its box and half a
+// digit before it, a button its two-pixel edges on each side.
+int NeededWidth(HWND control, window::Kind kind, const std::string& text, int dpi) {
+    const int text_width = DrawnWidth(control, text);
+    if (kind == window::Kind::Button) return text_width + 4;
+    if (kind != window::Kind::CheckBox) return text_width;
+    HDC dc = GetDC(control);
+    HGDIOBJ prior =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    int digit = 0;
+    GetCharWidth32W(dc, L'0', L'0', &digit);
+    SelectObject(dc, prior);
+    ReleaseDC(control, dc);
+    return 12 * dpi / 96 + 1 + digit / 2 + text_width;
+}
+
+TEST(Win32Window, EveryCaptionFitsItsControlAndNoneOverlaps) {
+    OpenWindow w;
+    Dummy& d = *w.window;
+    const int dpi = d.Dpi();
+    // The CI runs this again with Wine at another DPI, and says which.
+    if (const char* want = std::getenv("KELVARNOST_TEST_DPI")) {
+        EXPECT_EQ(dpi, std::atoi(want));
+    }
+    // The cut-off date as an analysis shows it, the widest digits a date can have.
+    d.SetDateX("2008-08-28");
+    RECT client;
+    GetClientRect(d.hwnd(), &client);
+    const RECT frame = ClientRectOf(d.Control("Frame1"), d.hwnd());
+    std::vector<std::pair<std::string, RECT>> placed;
+    for (const window::ControlSpec& c : window::ControlTable()) {
+        if (!Widens(c.kind)) continue;
+        const std::string key = window::ControlKey(c);
+        HWND control = d.Control(key);
+        const std::string text = WindowText(control);
+        RECT inside;
+        GetClientRect(control, &inside);
+        EXPECT_LE(NeededWidth(control, c.kind, text, dpi), inside.right)
+            << key << " \"" << text << "\" at " << dpi << " dpi";
+        const RECT r = ClientRectOf(control, d.hwnd());
+        const RECT& container = c.container == window::Container::Frame1 ? frame : client;
+        EXPECT_LE(r.right, container.right) << key << " at " << dpi << " dpi";
+        for (const auto& [other, o] : placed) {
+            RECT both;
+            EXPECT_FALSE(IntersectRect(&both, &r, &o))
+                << key << " overlaps " << other << " at " << dpi << " dpi";
+        }
+        placed.emplace_back(key, r);
+    }
+}
+
+TEST(Win32Window, TheJournalScrollsAcrossToItsLongestLine) {
+    OpenWindow w;
+    Dummy& d = *w.window;
+    HWND journal = d.Control("ListJournal");
+    const std::string longest =
+        "\tОчистка закончена! Времени затрачено: 0 ч. 12 мин. 34 сек. (754,2 сек.)";
+    d.session().ShowStatus("Очищены итоги регистров до 2005-01-01", "");
+    d.session().ShowStatus(longest.substr(1), "");
+    d.session().ShowStatus("Удалено 5", "");
+    RECT inside;
+    GetClientRect(journal, &inside);
+    const int extent = int(SendMessageW(journal, LB_GETHORIZONTALEXTENT, 0, 0));
+    EXPECT_GE(extent, DrawnWidth(journal, longest)) << d.Dpi() << " dpi";
+    EXPECT_GT(extent, inside.right);
+    EXPECT_TRUE(GetWindowLongPtrW(journal, GWL_STYLE) & WS_HSCROLL);
+    d.session().ui().JournalClear();
+    EXPECT_EQ(SendMessageW(journal, LB_GETHORIZONTALEXTENT, 0, 0), 0);
 }
 
 TEST(Win32Window, FixedCentredWindowWithTheTitleAndClientSize) {
@@ -92,7 +185,12 @@ TEST(Win32Window, ControlsAreRealControlsWhereTheTableSays) {
         const RECT got = ClientRectOf(control, hwnd);
         EXPECT_NEAR(got.left, want.x, 1) << key;
         EXPECT_NEAR(got.top, want.y, 1) << key;
-        EXPECT_NEAR(got.right, want.x + want.width, 1) << key;
+        // A caption that does not fit in the table's width widens its control.
+        if (Widens(c.kind)) {
+            EXPECT_GE(got.right, want.x + want.width - 1) << key;
+        } else {
+            EXPECT_NEAR(got.right, want.x + want.width, 1) << key;
+        }
         EXPECT_NEAR(got.bottom, want.y + want.height, 1) << key;
         if (c.kind != window::Kind::Label && c.kind != window::Kind::StatusLabel &&
             c.kind != window::Kind::CheckList && c.kind != window::Kind::Journal) {
@@ -165,11 +263,13 @@ TEST(Win32Window, CloseIsRefusedDuringARunAndExitClosesOtherwise) {
     HWND hwnd = d.hwnd();
     d.session().Working = 1;
     SendMessageW(hwnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WindowText(d.Control("LblStatus")), "");
     d.session().Working = 0;
     d.session().CleaningActive = true;
     SendMessageW(d.Control("cmdNavigate_300"), BM_CLICK, 0, 0);
     EXPECT_TRUE(IsWindow(hwnd));
     EXPECT_EQ(w.ended, 0);
+    EXPECT_EQ(WindowText(d.Control("LblStatus")), "  " + std::string(kCloseRefusedText));
     d.session().CleaningActive = false;
     SendMessageW(d.Control("cmdNavigate_300"), BM_CLICK, 0, 0);
     EXPECT_EQ(w.ended, 1);

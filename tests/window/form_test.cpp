@@ -113,6 +113,10 @@ TEST_F(FormTest, CloseIsRefusedDuringAnAnalysisAndACleaningOnly) {
         form->Form_Unload(Cancel);
         EXPECT_EQ(Cancel, -1) << int(c.working) << c.cleaning;
         EXPECT_EQ(ended, 0);
+        // Only a purge says why; Esc ends an analysis.
+        EXPECT_EQ(ui.status, c.cleaning ? "  " + std::string(kCloseRefusedText) : "")
+            << int(c.working) << c.cleaning;
+        ui.status.clear();
     }
     form->session().Working = 0;
     form->session().CleaningActive = false;
