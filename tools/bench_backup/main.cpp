@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         fs::remove_all(plain);
         fs::remove_all(copies);
         fs::create_directories(plain);
-        std::system("sync");
+        ::sync();  // the page cache starts empty of dirty pages for each timing
 
         auto t = std::chrono::steady_clock::now();
         const std::string command = "cp" + files + " " + Quoted(plain.string()) + " && sync";
@@ -108,18 +108,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         cp.push_back(Seconds(t));
-        std::system("sync");
+        ::sync();
 
         t = std::chrono::steady_clock::now();
         const auto done = backup::MakeBackup({base.string(), tables, copies.string(), 0});
         bk.push_back(Seconds(t));
         ratios.push_back(bk.back() / cp.back());
-        std::system("sync");
+        ::sync();
 
         t = std::chrono::steady_clock::now();
         CopyBack(done.manifest, done.folder, base);
         back.push_back(Seconds(t));
-        std::system("sync");
+        ::sync();
 
         t = std::chrono::steady_clock::now();
         const auto outcome = backup::RestoreBackup(done.folder, done.manifest, base.string());
