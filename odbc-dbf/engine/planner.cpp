@@ -144,6 +144,14 @@ class Binder {
                             "'" + literal.text + "' is not a date written YYYY-MM-DD" + At(pos));
             literal.cls = ValueClass::Date;
             literal.date = *date;
+        } else if (column.cls == ValueClass::Number && literal.cls == ValueClass::Text) {
+            // Clients bind a number for a marker as text (the marker is described as VARCHAR).
+            const auto number = DecodeNumber(literal.text);
+            if (!number)
+                throw Error("22018", "'" + literal.text + "' is not a number, and " +
+                                         column.column.name + " holds numbers" + At(pos));
+            literal.cls = ValueClass::Number;
+            literal.number = *number;
         }
     }
 

@@ -26,6 +26,11 @@ SQLLEN ResultColumn::DisplaySize() const {
             return 19;
         case SQL_BIT:
             return 1;
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+            // In bytes of the UTF-8 a client receives: clients such as DBD::ODBC size their
+            // character buffers by it.
+            return OctetLength();
         default:
             return static_cast<SQLLEN>(columnSize);
     }
