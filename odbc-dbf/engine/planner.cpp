@@ -182,6 +182,27 @@ ColumnInfo InfoOf(const Field& f) {
     return ColumnInfo{f.name, f.type, f.width, f.decimals, f.kind};
 }
 
+// Reads along each shown table's _NullFlags when it shows a V or Q field, whose length is there.
+void AddLengthFlags(Plan& plan) {
+    plan.flagsColumn.assign(plan.tables.size(), -1);
+    const size_t shown = plan.projection.size();
+    for (size_t i = 0; i < shown; ++i) {
+        const Projection p = plan.projection[i];
+        if (p.countStar) continue;
+        const auto& fields = plan.tables[p.table].table->Fields();
+        if (fields[p.field].varLengthBit < 0 || plan.flagsColumn[p.table] >= 0) continue;
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (fields[f].kind != FieldKind::Hidden || !EqualsNoCase(fields[f].name, "_NULLFLAGS"))
+                continue;
+            plan.flagsColumn[p.table] = static_cast<int>(plan.projection.size());
+            plan.projection.push_back({false, p.table, static_cast<int>(f)});
+            plan.columns.push_back(InfoOf(fields[f]));
+            ++plan.hiddenColumns;
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 Plan MakePlan(const Statement& st, const Catalog& catalog, const FileOpener& open) {
@@ -263,6 +284,7 @@ Plan MakePlan(const Statement& st, const Catalog& catalog, const FileOpener& ope
         for (const auto& p : plan.projection) (p.countStar ? counts : others) = true;
         if (counts && others)
             throw Error("42000", "COUNT(*) cannot stand beside columns (there is no GROUP BY)");
+        AddLengthFlags(plan);
     }
 
     if (st.where) {

@@ -238,6 +238,7 @@ SQLSMALLINT DefaultCType(SQLSMALLINT sqlType) {
         case SQL_TYPE_TIMESTAMP:
             return SQL_C_TYPE_TIMESTAMP;
         case SQL_LONGVARBINARY:
+        case SQL_VARBINARY:
             return SQL_C_BINARY;
         case SQL_BIT:
             return SQL_C_BIT;
@@ -300,6 +301,8 @@ SQLRETURN ConvertCell(Diagnostics& diag, const ResultColumn& column, const dbf::
             }
             return Piece(diag, Utf8ToUtf16le(CharacterForm(column, cell)), 2, target, nullptr);
         case SQL_C_BINARY:
+            // A text memo's own bytes, not their conversion to UTF-8.
+            if (!cell.stored.empty()) return Piece(diag, cell.stored, 0, target, pieces);
             return Piece(diag, CharacterForm(column, cell), 0, target, pieces);
         case SQL_C_STINYINT:
         case SQL_C_TINYINT:

@@ -130,6 +130,10 @@ ResultColumn DescribeTableColumn(const dbf::ColumnInfo& column, const std::strin
             out.columnSize = 19;
             out.decimals = 4;
             break;
+        case dbf::FieldKind::VarBinary:
+            out.sqlType = SQL_VARBINARY;
+            out.typeName = "VARBINARY";
+            break;
         case dbf::FieldKind::Timestamp:
             out.sqlType = SQL_TYPE_TIMESTAMP;
             out.typeName = "TIMESTAMP";
