@@ -69,6 +69,7 @@ class Binder {
         if (op.isColumn) {
             b.isColumn = true;
             b.column = Column(op.column);
+            RefuseUncomparable(b.column, op.column.pos);
             b.cls = b.column.cls;
             tables |= 1u << b.column.table;
             return b;
@@ -128,6 +129,26 @@ class Binder {
     }
 
   private:
+    // Their stored bytes are no text, number or date the comparisons know: comparing them as
+    // text would quietly give wrong answers.
+    void RefuseUncomparable(const BoundColumn& c, size_t pos) const {
+        const Table& table = *plan_.tables[c.table].table;
+        switch (table.Fields()[table.FieldIndex(c.name)].kind) {
+            case FieldKind::Memo:
+            case FieldKind::BinaryMemo:
+            case FieldKind::Integer:
+            case FieldKind::Double:
+            case FieldKind::Currency:
+            case FieldKind::Timestamp:
+            case FieldKind::VarText:
+            case FieldKind::VarBinary:
+                throw Error("42000", "column " + c.name + " of type " + std::string(1, c.type) +
+                                         " cannot be compared" + At(pos));
+            default:
+                return;
+        }
+    }
+
     // A logical column compares with 1 and 0 as with 'T' and 'F'; a date column with a
     // 'YYYY-MM-DD' text as with {d '...'}.
     static void Coerce(const BoundOperand& column, BoundOperand& literal, size_t pos) {

@@ -81,6 +81,16 @@ TEST_F(StoredForms, VisualFoxProVarFieldsReadByTheLengthTheirFlagsGive) {
     ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
     EXPECT_EQ(GetText(stmt, 1), "Привет");
     EXPECT_EQ(Bytes(stmt, 2), std::string("\xff\x00\xff\x00\xff\x00", 6));  // its bit clear: whole
+
+    // Compared as the bytes they are stored in, they would quietly match nothing.
+    SQLHSTMT where = SQL_NULL_HSTMT;
+    ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, conn_.dbc(), &where)));
+    std::string sql = "SELECT * FROM V WHERE NAME = 'abc'";
+    EXPECT_EQ(SQLExecDirect(where, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS), SQL_ERROR);
+    SQLCHAR state[6] = {};
+    SQLGetDiagRec(SQL_HANDLE_STMT, where, 1, state, nullptr, nullptr, 0, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char*>(state), "42000");
+    SQLFreeHandle(SQL_HANDLE_STMT, where);
 }
 
 TEST_F(StoredForms, DbaseSevenTimestampsReadAsTimestamps) {
