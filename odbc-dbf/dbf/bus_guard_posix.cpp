@@ -1,9 +1,9 @@
 #include <pthread.h>
-#include <setjmp.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csetjmp>
+#include <csignal>
 #include <mutex>
 #include <thread>
 

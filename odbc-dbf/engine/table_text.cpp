@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -75,7 +76,7 @@ std::optional<std::pair<int64_t, int64_t>> Level7Timestamp(const char* p) {
     if (day > 0 && day < 5373484 && ms < kDay) return std::make_pair(day, ms);
     const double v = Level7Double(LoadBe(p, 8));
     if (!(v >= 0 && v < 5373484.0 * kDay)) return std::nullopt;  // past 9999-12-31 or not a number
-    const auto total = static_cast<int64_t>(v + 0.5);
+    const int64_t total = std::llround(v);
     if (total / kDay <= 0) return std::nullopt;
     return std::make_pair(total / kDay, total % kDay);
 }

@@ -2,7 +2,6 @@
 // the statement fails, the process goes on.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
