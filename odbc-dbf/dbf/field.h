@@ -16,7 +16,9 @@ enum class FieldKind : uint8_t {
     Integer,     // I (and dBASE 7's +): a 32-bit binary integer
     Double,      // Visual FoxPro's B, dBASE 7's O: a binary double
     Currency,    // Y: a 64-bit integer of ten-thousandths
-    Timestamp,   // T: Julian day and milliseconds
+    Timestamp,   // T: Julian day and milliseconds; dBASE 7's @ the same, big-endian
+    VarText,     // Visual FoxPro's V: characters, as long as the flags say
+    VarBinary,   // Visual FoxPro's Q: bytes, as long as the flags say
     Hidden,      // Visual FoxPro's system fields (_NullFlags): not shown
     Other,       // any other letter: shown as text, as stored
 };
@@ -26,6 +28,9 @@ struct Field {
     char type = 'C';   // the descriptor's letter, upper case
     FieldKind kind = FieldKind::Text;
     bool bigEndian = false;  // dBASE 7's binary numbers: big-endian, sign bit flipped
+    bool nullable = false;   // Visual FoxPro: has a bit in _NullFlags
+    // V and Q: the bit of _NullFlags that says the value's length is in the field's last byte.
+    int varLengthBit = -1;
     int width = 0;
     int decimals = 0;
     uint32_t offset = 0;  // within the record; byte 0 is the deletion flag

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "dbf/bus_guard.h"
 #include "dbf/error.h"
 #include "dbf/file.h"
 
@@ -85,12 +86,12 @@ class PosixFile final : public File {
         // Through a shared mapping of the pages that hold the bytes: a write() per byte costs
         // microseconds, and a write of the bytes around them would undo others' writes there.
         const uint64_t end = offsets[count - 1] + 1;
-        if (end > Size()) {
-            errno = EINVAL;
-            Fail("the file became shorter while it was written");
-        }
+        if (end > Size()) CutShort();
         if (char* whole = WholeMapping(end)) {
-            for (size_t i = 0; i < count; ++i) whole[offsets[i]] = value;
+            auto set = [=] {
+                for (size_t i = 0; i < count; ++i) whole[offsets[i]] = value;
+            };
+            if (!WithBusGuard(whole, mapLength_, set)) CutShort();
             // Pages done with leave the mapping a stretch at a time (they stay dirty in the page
             // cache), so that the process holds a part of the file, not all of it.
             constexpr uint64_t kStretch = 8 << 20;
@@ -108,8 +109,12 @@ class PosixFile final : public File {
                            static_cast<off_t>(first));
         if (map == MAP_FAILED) Fail("write error");
         auto* bytes = static_cast<char*>(map);
-        for (size_t i = 0; i < count; ++i) bytes[offsets[i] - first] = value;
+        auto set = [=] {
+            for (size_t i = 0; i < count; ++i) bytes[offsets[i] - first] = value;
+        };
+        const bool whole = WithBusGuard(bytes, length, set);
         ::munmap(map, length);
+        if (!whole) CutShort();
     }
 
     void Sync() override {
@@ -150,6 +155,13 @@ class PosixFile final : public File {
         const std::lock_guard<std::mutex> hold(mapLock_);
         if (map_) ::munmap(map_, mapLength_);
         map_ = nullptr;
+    }
+
+    // Another program ignored the lock and truncated the file under the mapping.
+    [[noreturn]] void CutShort() const {
+        throw Error("HY000", "table " + name_ +
+                                 " changed while its records were marked deleted: another "
+                                 "program made it shorter");
     }
 
     [[noreturn]] void Fail(const std::string& what) const {

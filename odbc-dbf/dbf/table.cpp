@@ -92,6 +92,12 @@ FieldKind KindOf(char type, Format format, bool binaryFlag) {
             return vfp ? FieldKind::Currency : FieldKind::Other;
         case 'T':
             return vfp ? FieldKind::Timestamp : FieldKind::Other;
+        case '@':
+            return format == Format::DBase7 ? FieldKind::Timestamp : FieldKind::Other;
+        case 'V':
+            return vfp ? FieldKind::VarText : FieldKind::Other;
+        case 'Q':
+            return vfp ? FieldKind::VarBinary : FieldKind::Other;
         case '0':
             return vfp ? FieldKind::Hidden : FieldKind::Other;
         default:
@@ -112,6 +118,7 @@ Field PlainField(const unsigned char* d, Format format) {
     const bool vfp = format == Format::VisualFoxPro;
     f.kind = KindOf(f.type, format, vfp && (d[18] & 0x04) != 0);
     if (vfp && (d[18] & 0x01) != 0) f.kind = FieldKind::Hidden;
+    f.nullable = vfp && (d[18] & 0x02) != 0;
     return f;
 }
 
@@ -203,6 +210,14 @@ Table::Table(const std::string& path, const std::string& name, Access access,
         pos += descriptorSize;
     }
     if (!terminated) throw corrupt("the field descriptors do not end within the header length");
+    // _NullFlags holds, field by field, a bit for a V or Q field's length, then one for a
+    // nullable field's NULL.
+    int flagBit = 0;
+    for (Field& f : fields_) {
+        if (f.kind == FieldKind::VarText || f.kind == FieldKind::VarBinary)
+            f.varLengthBit = flagBit++;
+        if (f.nullable) ++flagBit;
+    }
     if (fields_.empty()) throw corrupt("no fields");
     // After the terminator: nothing, dBASE III's NUL, or FoxPro's 263-byte database link; dBASE 7
     // keeps its field properties there. Anything else means the records do not start where the

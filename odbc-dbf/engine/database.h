@@ -25,11 +25,12 @@ struct ColumnInfo {
 };
 
 struct Cell {
-    bool null = false;  // blank date or number
-    std::string text;   // C: UTF-8, trailing spaces kept; N/F: the number's text, trimmed;
-                        // D: YYYY-MM-DD; L: "T"/"F"; COUNT(*): decimal; memo: UTF-8 text or
-                        // the bytes of a binary memo; I, Y, B: the number's text;
-                        // T: YYYY-MM-DD HH:MM:SS
+    bool null = false;        // blank date or number
+    std::string text;         // C: UTF-8, trailing spaces kept; N/F: the number's text, trimmed;
+                              // D: YYYY-MM-DD; L: "T"/"F"; COUNT(*): decimal; memo: UTF-8 text or
+                              // the bytes of a binary memo; I, Y, B: the number's text;
+                              // T: YYYY-MM-DD HH:MM:SS
+    std::string stored = {};  // a text memo whose text differs from its bytes: the bytes
 };
 
 struct ResultSet {

@@ -69,6 +69,7 @@ class Binder {
         if (op.isColumn) {
             b.isColumn = true;
             b.column = Column(op.column);
+            RefuseUncomparable(b.column, op.column.pos);
             b.cls = b.column.cls;
             tables |= 1u << b.column.table;
             return b;
@@ -128,6 +129,26 @@ class Binder {
     }
 
   private:
+    // Their stored bytes are no text, number or date the comparisons know: comparing them as
+    // text would quietly give wrong answers.
+    void RefuseUncomparable(const BoundColumn& c, size_t pos) const {
+        const Table& table = *plan_.tables[c.table].table;
+        switch (table.Fields()[table.FieldIndex(c.name)].kind) {
+            case FieldKind::Memo:
+            case FieldKind::BinaryMemo:
+            case FieldKind::Integer:
+            case FieldKind::Double:
+            case FieldKind::Currency:
+            case FieldKind::Timestamp:
+            case FieldKind::VarText:
+            case FieldKind::VarBinary:
+                throw Error("42000", "column " + c.name + " of type " + std::string(1, c.type) +
+                                         " cannot be compared" + At(pos));
+            default:
+                return;
+        }
+    }
+
     // A logical column compares with 1 and 0 as with 'T' and 'F'; a date column with a
     // 'YYYY-MM-DD' text as with {d '...'}.
     static void Coerce(const BoundOperand& column, BoundOperand& literal, size_t pos) {
@@ -144,6 +165,14 @@ class Binder {
                             "'" + literal.text + "' is not a date written YYYY-MM-DD" + At(pos));
             literal.cls = ValueClass::Date;
             literal.date = *date;
+        } else if (column.cls == ValueClass::Number && literal.cls == ValueClass::Text) {
+            // Clients bind a number for a marker as text (the marker is described as VARCHAR).
+            const auto number = DecodeNumber(literal.text);
+            if (!number)
+                throw Error("22018", "'" + literal.text + "' is not a number, and " +
+                                         column.column.name + " holds numbers" + At(pos));
+            literal.cls = ValueClass::Number;
+            literal.number = *number;
         }
     }
 
@@ -172,6 +201,27 @@ void SplitAnd(const BoundExpr* e, std::vector<const BoundExpr*>& terms) {
 
 ColumnInfo InfoOf(const Field& f) {
     return ColumnInfo{f.name, f.type, f.width, f.decimals, f.kind};
+}
+
+// Reads along each shown table's _NullFlags when it shows a V or Q field, whose length is there.
+void AddLengthFlags(Plan& plan) {
+    plan.flagsColumn.assign(plan.tables.size(), -1);
+    const size_t shown = plan.projection.size();
+    for (size_t i = 0; i < shown; ++i) {
+        const Projection p = plan.projection[i];
+        if (p.countStar) continue;
+        const auto& fields = plan.tables[p.table].table->Fields();
+        if (fields[p.field].varLengthBit < 0 || plan.flagsColumn[p.table] >= 0) continue;
+        for (size_t f = 0; f < fields.size(); ++f) {
+            if (fields[f].kind != FieldKind::Hidden || !EqualsNoCase(fields[f].name, "_NULLFLAGS"))
+                continue;
+            plan.flagsColumn[p.table] = static_cast<int>(plan.projection.size());
+            plan.projection.push_back({false, p.table, static_cast<int>(f)});
+            plan.columns.push_back(InfoOf(fields[f]));
+            ++plan.hiddenColumns;
+            break;
+        }
+    }
 }
 
 }  // namespace
@@ -255,6 +305,7 @@ Plan MakePlan(const Statement& st, const Catalog& catalog, const FileOpener& ope
         for (const auto& p : plan.projection) (p.countStar ? counts : others) = true;
         if (counts && others)
             throw Error("42000", "COUNT(*) cannot stand beside columns (there is no GROUP BY)");
+        AddLengthFlags(plan);
     }
 
     if (st.where) {

@@ -39,6 +39,10 @@ struct Plan {
     std::vector<const BoundExpr*> residual;                      // terms on both tables
     std::vector<Projection> projection;
     std::vector<ColumnInfo> columns;
+    // The last `hiddenColumns` of the projection are not shown: the _NullFlags of a table whose
+    // V or Q fields are shown, at flagsColumn[table] (-1 for none), read for their lengths.
+    size_t hiddenColumns = 0;
+    std::vector<int> flagsColumn;
     std::unique_ptr<BoundExpr> where;  // owns the terms above
 };
 

@@ -1,8 +1,12 @@
 #include "engine/table_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "dbf/memo.h"
@@ -62,6 +66,33 @@ double Level7Double(uint64_t bits) {
     return v;
 }
 
+// A dBASE 7 timestamp as a Julian day and milliseconds. Files hold either two big-endian longs
+// with the sign bit flipped (the day, then the milliseconds) or one such double of milliseconds
+// since day 0; a day of the first form lies far below what the second's first half reads as.
+std::optional<std::pair<int64_t, int64_t>> Level7Timestamp(const char* p) {
+    constexpr int64_t kDay = 86400000;
+    const auto day = static_cast<int64_t>(static_cast<uint32_t>(LoadBe(p, 4) ^ 0x80000000u));
+    const auto ms = static_cast<int64_t>(static_cast<uint32_t>(LoadBe(p + 4, 4) ^ 0x80000000u));
+    if (day > 0 && day < 5373484 && ms < kDay) return std::make_pair(day, ms);
+    const double v = Level7Double(LoadBe(p, 8));
+    if (!(v >= 0 && v < 5373484.0 * kDay)) return std::nullopt;  // past 9999-12-31 or not a number
+    const int64_t total = std::llround(v);
+    if (total / kDay <= 0) return std::nullopt;
+    return std::make_pair(total / kDay, total % kDay);
+}
+
+// A V or Q field's value: the whole field, or when its bit in _NullFlags is set as many bytes
+// as its last byte says.
+std::string VarLength(const Field& field, std::string raw, const Cell* flags) {
+    if (flags == nullptr || field.varLengthBit < 0 || raw.empty()) return raw;
+    const auto byte = static_cast<size_t>(field.varLengthBit / 8);
+    if (byte >= flags->text.size()) return raw;
+    const auto bits = static_cast<unsigned char>(flags->text[byte]);
+    if ((bits & (1u << (field.varLengthBit % 8))) == 0) return raw;
+    raw.resize(std::min<size_t>(static_cast<unsigned char>(raw.back()), raw.size() - 1));
+    return raw;
+}
+
 void SetNull(Cell& cell) {
     cell.null = true;
     cell.text.clear();
@@ -106,6 +137,13 @@ void DecodeBinary(const Field& field, Cell& cell) {
             return;
         }
         case FieldKind::Timestamp: {
+            if (field.bigEndian) {
+                if (AllOf(raw, '\0')) return SetNull(cell);
+                const std::optional<std::pair<int64_t, int64_t>> at = Level7Timestamp(p);
+                if (!at) return SetNull(cell);
+                cell.text = TimestampText(at->first, at->second);
+                return;
+            }
             const auto julian = static_cast<int64_t>(LoadLe(p, 4));
             const auto ms = static_cast<int64_t>(LoadLe(p + 4, 4));
             if (julian <= 0 || AllOf(raw, ' ')) return SetNull(cell);
@@ -184,7 +222,12 @@ void DecodeCells(const Plan& plan, ResultSet& result, CodePages& codePages) {
                                     "table " + table.Name() +
                                         " has memo fields but no memo file (.FPT or .DBT)");
                     cell.text = memos[p.table]->Read(*block);
-                    if (field.kind == FieldKind::Memo) cell.text = codec.Decode(cell.text);
+                    if (field.kind == FieldKind::Memo && !IsAscii(cell.text)) {
+                        // A text memo may hold bytes (a picture): a binary read gets them as
+                        // they are.
+                        cell.stored = std::move(cell.text);
+                        cell.text = codec.Decode(cell.stored);
+                    }
                 }
                 break;
             }
@@ -194,9 +237,27 @@ void DecodeCells(const Plan& plan, ResultSet& result, CodePages& codePages) {
             case FieldKind::Timestamp:
                 for (auto& row : result.rows) DecodeBinary(field, row[col]);
                 break;
+            case FieldKind::VarText:
+            case FieldKind::VarBinary: {
+                const int flags = plan.flagsColumn.empty() ? -1 : plan.flagsColumn[p.table];
+                const TextCodec& codec = codePages.For(table.LanguageDriver());
+                for (auto& row : result.rows) {
+                    Cell& cell = row[col];
+                    cell.text = VarLength(field, std::move(cell.text),
+                                          flags >= 0 ? &row[static_cast<size_t>(flags)] : nullptr);
+                    if (field.kind == FieldKind::VarText && !IsAscii(cell.text))
+                        cell.text = codec.Decode(cell.text);
+                }
+                break;
+            }
             default:
                 break;
         }
+    }
+    if (plan.hiddenColumns > 0) {
+        const size_t shown = result.columns.size() - plan.hiddenColumns;
+        result.columns.resize(shown);
+        for (auto& row : result.rows) row.resize(shown);
     }
 }
 

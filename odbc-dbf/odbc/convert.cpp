@@ -31,6 +31,12 @@ bool IsDate(SQLSMALLINT sqlType) {
     return sqlType == SQL_TYPE_DATE || sqlType == SQL_TYPE_TIMESTAMP;
 }
 
+// Through memcpy: with row-wise binding the application's stride may leave the indicator
+// unaligned.
+void StoreLength(SQLLEN* at, SQLLEN value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
 // The character form of a value: as stored, but 1/0 for a logical column. A view, not a copy:
 // bound columns convert every cell of every row.
 std::string_view CharacterForm(const ResultColumn& column, const dbf::Cell& cell) {
@@ -44,7 +50,7 @@ SQLRETURN Piece(Diagnostics& diag, std::string_view data, size_t terminator, con
     const size_t offset = pieces != nullptr ? pieces->offset : 0;
     const size_t remaining = data.size() - offset;
     if (target.lengthOrIndicator != nullptr)
-        *target.lengthOrIndicator = static_cast<SQLLEN>(remaining);
+        StoreLength(target.lengthOrIndicator, static_cast<SQLLEN>(remaining));
     if (target.buffer == nullptr) {
         if (remaining == 0 && pieces != nullptr) pieces->done = true;
         return SQL_SUCCESS;
@@ -75,7 +81,7 @@ template <class T>
 SQLRETURN Fixed(const T& value, const Target& target, GetDataState* pieces) {
     if (target.buffer != nullptr) std::memcpy(target.buffer, &value, sizeof value);
     if (target.lengthOrIndicator != nullptr)
-        *target.lengthOrIndicator = static_cast<SQLLEN>(sizeof value);
+        StoreLength(target.lengthOrIndicator, static_cast<SQLLEN>(sizeof value));
     if (pieces != nullptr) pieces->done = true;
     return SQL_SUCCESS;
 }
@@ -232,6 +238,7 @@ SQLSMALLINT DefaultCType(SQLSMALLINT sqlType) {
         case SQL_TYPE_TIMESTAMP:
             return SQL_C_TYPE_TIMESTAMP;
         case SQL_LONGVARBINARY:
+        case SQL_VARBINARY:
             return SQL_C_BINARY;
         case SQL_BIT:
             return SQL_C_BIT;
@@ -277,7 +284,7 @@ SQLRETURN ConvertCell(Diagnostics& diag, const ResultColumn& column, const dbf::
     if (cell.null) {
         if (target.lengthOrIndicator == nullptr)
             return Fail(diag, "22002", "Indicator variable required but not supplied");
-        *target.lengthOrIndicator = SQL_NULL_DATA;
+        StoreLength(target.lengthOrIndicator, SQL_NULL_DATA);
         if (pieces != nullptr) pieces->done = true;
         return SQL_SUCCESS;
     }
@@ -294,6 +301,8 @@ SQLRETURN ConvertCell(Diagnostics& diag, const ResultColumn& column, const dbf::
             }
             return Piece(diag, Utf8ToUtf16le(CharacterForm(column, cell)), 2, target, nullptr);
         case SQL_C_BINARY:
+            // A text memo's own bytes, not their conversion to UTF-8.
+            if (!cell.stored.empty()) return Piece(diag, cell.stored, 0, target, pieces);
             return Piece(diag, CharacterForm(column, cell), 0, target, pieces);
         case SQL_C_STINYINT:
         case SQL_C_TINYINT:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 namespace dbfodbc {
 
@@ -26,14 +27,39 @@ Registry& Environments() {
     return registry;
 }
 
+struct LiveHandles {
+    std::mutex mutex;
+    std::unordered_map<const void*, HandleKind> kinds;
+};
+
+LiveHandles& Live() {
+    static LiveHandles live;
+    return live;
+}
+
 template <class T>
 T* As(SQLHANDLE h, HandleKind kind) {
     if (h == nullptr) return nullptr;
-    Handle* base = static_cast<Handle*>(h);
-    return base->kind == kind ? static_cast<T*>(base) : nullptr;
+    LiveHandles& live = Live();
+    const std::lock_guard lock(live.mutex);
+    const auto it = live.kinds.find(h);
+    if (it == live.kinds.end() || it->second != kind) return nullptr;
+    return static_cast<T*>(static_cast<Handle*>(h));
 }
 
 }  // namespace
+
+Handle::Handle(HandleKind k) : kind(k) {
+    LiveHandles& live = Live();
+    const std::lock_guard lock(live.mutex);
+    live.kinds.emplace(static_cast<const void*>(this), k);
+}
+
+Handle::~Handle() {
+    LiveHandles& live = Live();
+    const std::lock_guard lock(live.mutex);
+    live.kinds.erase(static_cast<const void*>(this));
+}
 
 Connection& Environment::AddConnection() {
     connections_.push_back(std::make_unique<Connection>(*this));

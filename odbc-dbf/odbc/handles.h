@@ -27,9 +27,11 @@ enum class HandleKind : uint32_t {
     Descriptor = 0x44455331,
 };
 
+// Every live handle is in a registry, so that a freed or made-up handle is told from a live one
+// without reading the memory it points to.
 struct Handle {
-    explicit Handle(HandleKind k) : kind(k) {}
-    virtual ~Handle() = default;
+    explicit Handle(HandleKind k);
+    virtual ~Handle();
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
 
@@ -163,7 +165,7 @@ class Statement : public Handle {
     SQLULEN metadataId = SQL_FALSE;
 };
 
-// The object behind a handle of the expected kind, or nullptr.
+// The object behind a live handle of the expected kind, or nullptr.
 Environment* AsEnvironment(SQLHANDLE h);
 Connection* AsConnection(SQLHANDLE h);
 Statement* AsStatement(SQLHANDLE h);

@@ -26,6 +26,11 @@ SQLLEN ResultColumn::DisplaySize() const {
             return 19;
         case SQL_BIT:
             return 1;
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+            // In bytes of the UTF-8 a client receives: clients such as DBD::ODBC size their
+            // character buffers by it.
+            return OctetLength();
         default:
             return static_cast<SQLLEN>(columnSize);
     }
@@ -124,6 +129,10 @@ ResultColumn DescribeTableColumn(const dbf::ColumnInfo& column, const std::strin
             out.typeName = "DECIMAL";
             out.columnSize = 19;
             out.decimals = 4;
+            break;
+        case dbf::FieldKind::VarBinary:
+            out.sqlType = SQL_VARBINARY;
+            out.typeName = "VARBINARY";
             break;
         case dbf::FieldKind::Timestamp:
             out.sqlType = SQL_TYPE_TIMESTAMP;

@@ -1,12 +1,23 @@
 #include "odbc/strings.h"
 
+#include "dbf/error.h"
+
 namespace dbfodbc {
+
+void CheckInputLength(SQLLEN length) {
+    if (length < 0 && length != SQL_NTS)
+        throw dbf::Error("HY090", "Invalid string or buffer length");
+}
+
+void CheckBufferLength(SQLLEN length) {
+    if (length < 0) throw dbf::Error("HY090", "Invalid string or buffer length");
+}
 
 std::string InputText(const SQLCHAR* text, SQLLEN length) {
     if (text == nullptr) return {};
+    CheckInputLength(length);
     const char* p = reinterpret_cast<const char*>(text);
     if (length == SQL_NTS) return std::string(p);
-    if (length < 0) return {};
     return std::string(p, static_cast<size_t>(length));
 }
 

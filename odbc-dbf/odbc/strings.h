@@ -13,6 +13,10 @@
 
 namespace dbfodbc {
 
+// A negative length other than SQL_NTS, or a negative buffer length, raises HY090.
+void CheckInputLength(SQLLEN length);
+void CheckBufferLength(SQLLEN length);
+
 // A text the application passed with its length or SQL_NTS; a null pointer is the empty text.
 std::string InputText(const SQLCHAR* text, SQLLEN length);
 
@@ -22,6 +26,7 @@ std::string InputText(const SQLCHAR* text, SQLLEN length);
 template <class Length>
 SQLRETURN OutputText(Diagnostics& diag, std::string_view value, SQLPOINTER buffer,
                      SQLLEN bufferLength, Length* outLength) {
+    CheckBufferLength(bufferLength);
     constexpr size_t kLongest = static_cast<size_t>(std::numeric_limits<Length>::max());
     const bool clamped = value.size() > kLongest;
     if (outLength != nullptr) *outLength = static_cast<Length>(std::min(value.size(), kLongest));

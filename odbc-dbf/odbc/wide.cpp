@@ -35,7 +35,8 @@ std::string Utf8ToUtf16le(std::string_view utf8) {
 }
 
 std::string WideInput(const SQLWCHAR* text, SQLLEN length) {
-    if (text == nullptr || (length < 0 && length != SQL_NTS)) return {};
+    if (text == nullptr) return {};
+    CheckInputLength(length);
     size_t units = static_cast<size_t>(length);
     if (length == SQL_NTS) {
         units = 0;
@@ -53,6 +54,7 @@ std::optional<std::string> WideArgument(const SQLWCHAR* text, SQLSMALLINT length
 template <class Length>
 TextOutput WideOutput(SQLPOINTER buffer, SQLLEN bufferLength, Length* outLength, WideUnit unit) {
     return [=](Diagnostics& diag, std::string_view utf8) -> SQLRETURN {
+        CheckBufferLength(bufferLength);
         const std::string wide = Utf8ToUtf16le(utf8);
         const size_t perUnit = unit == WideUnit::Characters ? sizeof(SQLWCHAR) : 1;
         // A byte count stays even, so that it never ends inside a character.

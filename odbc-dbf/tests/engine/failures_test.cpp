@@ -66,7 +66,7 @@ TEST(Failures, StatementErrors) {
         {"SELECT * FROM DH12 a, DH12 b, DH12 c", "42000", "at most two tables"},
         {"SELECT COUNT(*), IDDOC FROM DH12", "42000", "COUNT(*)"},
         {"SELECT * FROM DH12 WHERE IDDOC = {d '2005-01-01'}", "42000", "cannot compare a text"},
-        {"SELECT * FROM DH12 WHERE SP1 = '1'", "42000", "cannot compare a number with a text"},
+        {"SELECT * FROM DH12 WHERE SP1 = 'x1'", "22018", "'x1' is not a number"},
         {"SELECT * FROM DH12 a, DH12 a", "42000", "stands for two tables"},
         // Dates that do not exist.
         {HeaderStatement("DH12", "2005-02-30"), "22007", "invalid date '2005-02-30'"},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/writer.h"
 #include "tests/odbc/sample_base.h"
 #include "tests/support/deleted_marks.h"
 #include "tests/support/odbc_registration.h"
@@ -142,6 +143,18 @@ TEST_F(ClientsTest, GenericClientsQueryTheBase) {
         const Outcome out = RunClient(command, "", scratch_);
         EXPECT_EQ(out.exitCode, 0) << command << "\n" << out.output;
     }
+}
+
+// DBD::ODBC binds its buffers by the sizes the driver reports, and sends a number for a marker
+// as text.
+TEST_F(ClientsTest, PerlFetchesWideTextWholeAndComparesTextMarkersAsNumbers) {
+    dbf::WriteTable(tables_.File("NAMES.DBF"), {{"NAME", 'C', 10}},
+                    {{{"\xc0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9"}}, {{"plain"}}});
+    const Outcome out =
+        RunClient("perl " + Quote(std::string(DBFODBC_TEST_DIR) + "/perl_fetch.pl") + " " +
+                      Quote(odbc_.Dsn()),
+                  "", scratch_);
+    EXPECT_EQ(out.exitCode, 0) << out.output;
 }
 
 // isql passes UTF-8 through the ANSI entry points; iusql sends UTF-16 through the Unicode ones

@@ -142,7 +142,7 @@ TEST_F(DriverTest, DescribesColumnsWithDeclaredWidthAndMatchingType) {
     SQLLEN display = 0;
     ASSERT_TRUE(SQL_SUCCEEDED(
         SQLColAttribute(run.stmt, 2, SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &display)));
-    EXPECT_EQ(display, 9);
+    EXPECT_EQ(display, 27);  // bytes of UTF-8: at most three for a stored byte
 
     ASSERT_EQ(SQLFetch(run.stmt), SQL_SUCCESS);
     EXPECT_EQ(GetText(run.stmt, 2), kDoc1);  // trailing spaces kept

@@ -1,0 +1,196 @@
+// The driver loaded straight into a C client, with no driver manager in between to catch a
+// misused handle or a bad length first: what a hostile or careless caller hands the driver.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/odbc/sample_base.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+// The driver's entry points, looked up by name in the loaded library.
+class Driver {
+  public:
+    Driver() : library_(dlopen(DBFODBC_DRIVER_PATH, RTLD_NOW | RTLD_LOCAL)) {
+        if (library_ == nullptr) throw std::runtime_error(dlerror());
+    }
+    ~Driver() { dlclose(library_); }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    template <class F>
+    F* Get(const char* name) const {
+        void* symbol = dlsym(library_, name);
+        if (symbol == nullptr) throw std::runtime_error(std::string("no entry point ") + name);
+        return reinterpret_cast<F*>(symbol);
+    }
+
+  private:
+    void* library_;
+};
+
+class DirectDriverTest : public ::testing::Test {
+  protected:
+    DirectDriverTest() {
+        WriteSampleBase(tables_.Path());
+        EXPECT_EQ(AllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env_), SQL_SUCCESS);
+        EXPECT_EQ(
+            SetEnvAttr(env_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
+            SQL_SUCCESS);
+        EXPECT_EQ(AllocHandle(SQL_HANDLE_DBC, env_, &dbc_), SQL_SUCCESS);
+        std::string in = "DefaultDir=" + tables_.Path();
+        SQLSMALLINT length = 0;
+        EXPECT_EQ(DriverConnect(dbc_, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS,
+                                nullptr, 0, &length, SQL_DRIVER_NOPROMPT),
+                  SQL_SUCCESS);
+    }
+    ~DirectDriverTest() override {
+        Disconnect(dbc_);
+        FreeHandle(SQL_HANDLE_DBC, dbc_);
+        FreeHandle(SQL_HANDLE_ENV, env_);
+    }
+
+    SQLHSTMT NewStatement() {
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        EXPECT_EQ(AllocHandle(SQL_HANDLE_STMT, dbc_, &stmt), SQL_SUCCESS);
+        return stmt;
+    }
+    SQLRETURN Exec(SQLHSTMT stmt, std::string sql) {
+        return ExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS);
+    }
+    std::string State(SQLSMALLINT type, SQLHANDLE handle) {
+        SQLCHAR state[6] = {};
+        SQLCHAR message[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(
+                GetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length)))
+            return "";
+        return reinterpret_cast<char*>(state);
+    }
+
+    TempDir tables_;
+    Driver driver_;
+    decltype(&SQLAllocHandle) AllocHandle = driver_.Get<decltype(SQLAllocHandle)>("SQLAllocHandle");
+    decltype(&SQLFreeHandle) FreeHandle = driver_.Get<decltype(SQLFreeHandle)>("SQLFreeHandle");
+    decltype(&SQLFreeStmt) FreeStmt = driver_.Get<decltype(SQLFreeStmt)>("SQLFreeStmt");
+    decltype(&SQLSetEnvAttr) SetEnvAttr = driver_.Get<decltype(SQLSetEnvAttr)>("SQLSetEnvAttr");
+    decltype(&SQLDriverConnect) DriverConnect =
+        driver_.Get<decltype(SQLDriverConnect)>("SQLDriverConnect");
+    decltype(&SQLDisconnect) Disconnect = driver_.Get<decltype(SQLDisconnect)>("SQLDisconnect");
+    decltype(&SQLExecDirect) ExecDirect = driver_.Get<decltype(SQLExecDirect)>("SQLExecDirect");
+    decltype(&SQLPrepare) Prepare = driver_.Get<decltype(SQLPrepare)>("SQLPrepare");
+    decltype(&SQLCancel) Cancel = driver_.Get<decltype(SQLCancel)>("SQLCancel");
+    decltype(&SQLFetch) Fetch = driver_.Get<decltype(SQLFetch)>("SQLFetch");
+    decltype(&SQLBindCol) BindCol = driver_.Get<decltype(SQLBindCol)>("SQLBindCol");
+    decltype(&SQLSetStmtAttr) SetStmtAttr = driver_.Get<decltype(SQLSetStmtAttr)>("SQLSetStmtAttr");
+    decltype(&SQLTables) Tables = driver_.Get<decltype(SQLTables)>("SQLTables");
+    decltype(&SQLDescribeCol) DescribeCol = driver_.Get<decltype(SQLDescribeCol)>("SQLDescribeCol");
+    decltype(&SQLGetInfo) GetInfo = driver_.Get<decltype(SQLGetInfo)>("SQLGetInfo");
+    decltype(&SQLGetDiagRec) GetDiagRec = driver_.Get<decltype(SQLGetDiagRec)>("SQLGetDiagRec");
+    SQLHENV env_ = SQL_NULL_HENV;
+    SQLHDBC dbc_ = SQL_NULL_HDBC;
+};
+
+TEST_F(DirectDriverTest, HandlesThatAreNotLiveAreInvalidWithoutBeingRead) {
+    SQLHSTMT twice = NewStatement();
+    EXPECT_EQ(FreeHandle(SQL_HANDLE_STMT, twice), SQL_SUCCESS);
+    EXPECT_EQ(FreeHandle(SQL_HANDLE_STMT, twice), SQL_INVALID_HANDLE);
+
+    SQLHSTMT dropped = NewStatement();
+    EXPECT_EQ(FreeStmt(dropped, SQL_DROP), SQL_SUCCESS);
+    EXPECT_EQ(Cancel(dropped), SQL_INVALID_HANDLE);
+    EXPECT_EQ(Exec(dropped, "SELECT * FROM DH123"), SQL_INVALID_HANDLE);
+
+    // Junk that looks like a statement to anyone reading it: the kind word of a live one.
+    alignas(16) unsigned char junk[512];
+    for (size_t i = 0; i < sizeof junk; i += 4) std::memcpy(junk + i, "1MTS", 4);
+    EXPECT_EQ(Exec(junk, "SELECT * FROM DH123"), SQL_INVALID_HANDLE);
+    EXPECT_EQ(FreeHandle(SQL_HANDLE_STMT, junk), SQL_INVALID_HANDLE);
+    EXPECT_EQ(FreeHandle(SQL_HANDLE_ENV, junk), SQL_INVALID_HANDLE);
+    EXPECT_EQ(AllocHandle(SQL_HANDLE_STMT, junk, &twice), SQL_INVALID_HANDLE);
+    SQLCHAR state[6] = {};
+    EXPECT_EQ(GetDiagRec(SQL_HANDLE_DBC, junk, 1, state, nullptr, nullptr, 0, nullptr),
+              SQL_INVALID_HANDLE);
+    // A handle of one kind passed as another.
+    EXPECT_EQ(Exec(dbc_, "SELECT * FROM DH123"), SQL_INVALID_HANDLE);
+
+    // Disconnecting frees the connection's statements.
+    SQLHSTMT orphan = NewStatement();
+    ASSERT_EQ(Disconnect(dbc_), SQL_SUCCESS);
+    EXPECT_EQ(Exec(orphan, "SELECT * FROM DH123"), SQL_INVALID_HANDLE);
+    EXPECT_EQ(FreeHandle(SQL_HANDLE_STMT, orphan), SQL_INVALID_HANDLE);
+}
+
+TEST_F(DirectDriverTest, NegativeLengthsOtherThanNtsAreInvalid) {
+    SQLHSTMT stmt = NewStatement();
+    std::string select = "SELECT * FROM DH123";
+    SQLCHAR text[64] = {};
+    SQLSMALLINT length = 0;
+    const struct {
+        const char* call;
+        std::function<SQLRETURN()> run;
+        SQLSMALLINT handleType;
+        SQLHANDLE handle;
+    } cases[] = {
+        {"SQLPrepare -99",
+         [&] { return Prepare(stmt, reinterpret_cast<SQLCHAR*>(select.data()), -99); },
+         SQL_HANDLE_STMT, stmt},
+        {"SQLExecDirect -2",
+         [&] { return ExecDirect(stmt, reinterpret_cast<SQLCHAR*>(select.data()), -2); },
+         SQL_HANDLE_STMT, stmt},
+        {"SQLTables -9",
+         [&] {
+             return Tables(stmt, nullptr, 0, nullptr, 0, reinterpret_cast<SQLCHAR*>(select.data()),
+                           -9, nullptr, 0);
+         },
+         SQL_HANDLE_STMT, stmt},
+        {"SQLDescribeCol -1",
+         [&] {
+             SQLSMALLINT type = 0, digits = 0, nullable = 0;
+             SQLULEN size = 0;
+             return DescribeCol(stmt, 1, text, -1, &length, &type, &size, &digits, &nullable);
+         },
+         SQL_HANDLE_STMT, stmt},
+        {"SQLGetInfo -1", [&] { return GetInfo(dbc_, SQL_DRIVER_NAME, text, -1, &length); },
+         SQL_HANDLE_DBC, dbc_},
+    };
+    for (const auto& c : cases) {
+        // SQLDescribeCol needs a result to describe; the others do not mind one.
+        Prepare(stmt, reinterpret_cast<SQLCHAR*>(select.data()), SQL_NTS);
+        EXPECT_EQ(c.run(), SQL_ERROR) << c.call;
+        EXPECT_EQ(State(c.handleType, c.handle), "HY090") << c.call;
+    }
+    EXPECT_EQ(FreeHandle(SQL_HANDLE_STMT, stmt), SQL_SUCCESS);
+}
+
+TEST_F(DirectDriverTest, RowWiseBindingWithAnOddStrideStoresEveryIndicator) {
+    SQLHSTMT stmt = NewStatement();
+    constexpr SQLULEN kStride = 3;
+    constexpr SQLULEN kRows = 3;
+    ASSERT_EQ(SetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(kStride), 0),
+              SQL_SUCCESS);
+    ASSERT_EQ(SetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRows), 0),
+              SQL_SUCCESS);
+    alignas(16) char values[kStride * kRows + 8] = {};
+    alignas(16) char indicators[kStride * kRows + sizeof(SQLLEN)] = {};
+    ASSERT_EQ(BindCol(stmt, 1, SQL_C_CHAR, values, 3, reinterpret_cast<SQLLEN*>(indicators)),
+              SQL_SUCCESS);
+    ASSERT_TRUE(SQL_SUCCEEDED(Exec(stmt, "SELECT IDDOC FROM DH123")));
+    EXPECT_TRUE(SQL_SUCCEEDED(Fetch(stmt)));
+    // Each row's indicator overlaps the next one's; the last row's stands whole.
+    SQLLEN last = 0;
+    std::memcpy(&last, indicators + kStride * (kRows - 1), sizeof last);
+    EXPECT_EQ(last, 9);
+    EXPECT_EQ(FreeHandle(SQL_HANDLE_STMT, stmt), SQL_SUCCESS);
+}
+
+}  // namespace
