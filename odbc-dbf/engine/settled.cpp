@@ -27,15 +27,18 @@ int64_t StampTickNs() {
 
 }  // namespace
 
-bool IsSettled(const FileIdentity& file) {
+bool IsSettled(int64_t modifiedNs, int64_t changedNs, int64_t nowNs) {
     constexpr int64_t kSecondNs = 1'000'000'000;
-    const bool coarse = file.modifiedNs % kSecondNs == 0 && file.changedNs % kSecondNs == 0;
+    const bool coarse = modifiedNs % kSecondNs == 0 && changedNs % kSecondNs == 0;
     const int64_t settleNs = coarse ? 2 * kSecondNs : StampTickNs();
+    return std::max(modifiedNs, changedNs) <= nowNs - settleNs;
+}
+
+bool IsSettled(const FileIdentity& file) {
     const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
-    const int64_t changed = std::max(file.modifiedNs, file.changedNs);
-    return changed <= now - settleNs;
+    return IsSettled(file.modifiedNs, file.changedNs, now);
 }
 
 }  // namespace dbf::engine
