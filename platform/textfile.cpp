@@ -64,6 +64,12 @@ std::vector<std::string> SplitLines(std::string_view text) {
     return lines;
 }
 
+std::string TextBytes(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return Utf8ToAnsi(text);
+}
+
 // A name beside the file that nobody can guess ahead: a link planted at a fixed name would make
 // the write go wherever it points.
 std::string TemporaryName(const std::string& path) {
@@ -96,9 +102,7 @@ std::vector<std::string> ReadTextLinesAnsiOrUtf8(const std::string& path) {
 }
 
 void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    const std::string bytes = Utf8ToAnsi(text);
+    const std::string bytes = TextBytes(lines);
 
     std::string temp;
     for (int attempt = 0;; ++attempt) {
@@ -112,6 +116,15 @@ void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string
         std::error_code ignored;
         fs::remove(PathOf(temp), ignored);
         throw TextFileError("Не удалось заменить файл " + path + ": " + ec.message());
+    }
+}
+
+bool FileHoldsTextLines(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string bytes = TextBytes(lines);
+    try {
+        return FileExists(path) && ReadAll(path) == bytes;
+    } catch (const TextFileError&) {
+        return false;
     }
 }
 
