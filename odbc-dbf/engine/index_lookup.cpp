@@ -75,6 +75,7 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache,
             },
             from, to);
     });
+    index->Seal();
     answer(*index);
     cache->Store(t.table->Path(), signature, identity, std::move(index));
     return true;
