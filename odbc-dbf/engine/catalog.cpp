@@ -1,8 +1,15 @@
 #include "engine/catalog.h"
 
+#ifndef _WIN32
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "dbf/ascii.h"
@@ -23,6 +30,16 @@ int64_t SinceEpochNs(fs::file_time_type t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
+[[noreturn]] void CannotRead(const std::string& directory, const std::string& why) {
+    throw Error("HY000", "the folder of the tables '" + directory + "' cannot be read: " + why);
+}
+
+void SortByName(std::vector<TableFile>& tables) {
+    std::sort(tables.begin(), tables.end(),
+              [](const TableFile& a, const TableFile& b) { return a.fileName < b.fileName; });
+}
+
+#ifdef _WIN32
 std::vector<TableFile> ListTables(const std::string& directory) {
     std::vector<TableFile> out;
     std::error_code ec;
@@ -32,13 +49,38 @@ std::vector<TableFile> ListTables(const std::string& directory) {
         if (!HasDbfExtension(file) || !it->is_regular_file(typeEc)) continue;
         out.push_back({it->path().string(), file, file.substr(0, file.size() - 4)});
     }
-    if (ec)
-        throw Error("HY000",
-                    "the folder of the tables '" + directory + "' cannot be read: " + ec.message());
-    std::sort(out.begin(), out.end(),
-              [](const TableFile& a, const TableFile& b) { return a.fileName < b.fileName; });
+    if (ec) CannotRead(directory, ec.message());
+    SortByName(out);
     return out;
 }
+#else
+// Through readdir: std::filesystem builds and parses a path for every entry, most of the cost
+// of listing a folder of thousands of files.
+std::vector<TableFile> ListTables(const std::string& directory) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), &closedir);
+    if (!dir) CannotRead(directory, std::generic_category().message(errno));
+    const std::string prefix = directory.back() == '/' ? directory : directory + "/";
+    std::vector<TableFile> out;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry) break;
+        const std::string file = entry->d_name;
+        if (!HasDbfExtension(file)) continue;
+        std::string path = prefix + file;
+        // A link counts as what it names, as a file system that gives no type does.
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat st {};
+            regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        }
+        if (regular) out.push_back({std::move(path), file, file.substr(0, file.size() - 4)});
+    }
+    if (errno != 0) CannotRead(directory, std::generic_category().message(errno));
+    SortByName(out);
+    return out;
+}
+#endif
 
 }  // namespace
 

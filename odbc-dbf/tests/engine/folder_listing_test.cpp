@@ -56,4 +56,17 @@ TEST(FolderListing, ChangesAfterAStatementAreSeenByTheNext) {
     }
 }
 
+TEST(FolderListing, TablesAreFilesOrLinksToFiles) {
+    namespace fs = std::filesystem;
+    const TempDir dir;
+    WriteCounted(dir.File("T1.DBF"), 1);
+    fs::create_directory(dir.File("FOLDER.DBF"));
+    fs::create_symlink(dir.File("T1.DBF"), dir.File("LINK.DBF"));
+    fs::create_symlink(dir.File("GONE.DBF"), dir.File("DANGLING.DBF"));
+    dbf::Database db(dir.Path() + "/");
+    EXPECT_EQ(db.TableNames(), (std::vector<std::string>{"LINK", "T1"}));
+    EXPECT_EQ(CountOf(db, "link"), "1");
+    EXPECT_EQ(CountOf(db, "FOLDER"), "42S02");
+}
+
 }  // namespace
