@@ -12,7 +12,7 @@ ColumnIndex::ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount)
       // Every record's print is written as it is added: no need to clear them first.
       prints_(std::make_unique_for_overwrite<uint16_t[]>(recordCount)) {}
 
-void ColumnIndex::Seal() {
+void ColumnIndex::Group() {
     // A counting sort: stable, so each print's records stay in record order.
     starts_ = std::make_unique<uint32_t[]>(kPrints + 1);
     for (uint32_t r = 0; r < count_; ++r) ++starts_[prints_[r] + 1u];

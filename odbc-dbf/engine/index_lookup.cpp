@@ -47,7 +47,7 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache,
                                   std::to_string(column.width) + "|" +
                                   std::to_string(t.table->RecordCount());
     const RecordFilter filter(t.filters, 0);
-    const auto answer = [&](const ColumnIndex& index) {
+    const auto answer = [&](ColumnIndex& index) {
         // Candidates only: a deleted record or another text with the same print is read and
         // turned away here.
         std::vector<uint32_t> recnos;
@@ -75,7 +75,6 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache,
             },
             from, to);
     });
-    index->Seal();
     answer(*index);
     cache->Store(t.table->Path(), signature, identity, std::move(index));
     return true;
