@@ -1,6 +1,6 @@
 #pragma once
-// SHA-256 from the system's library: OpenSSL's libcrypto (sha256_posix.cpp), or BCrypt on
-// Windows (sha256_win.cpp), so the static executable brings no library of its own.
+// SHA-256 from a system library: nettle (sha256_posix.cpp), or BCrypt on Windows
+// (sha256_win.cpp), so the static executable brings no library of its own.
 #include <cstddef>
 #include <memory>
 #include <string>

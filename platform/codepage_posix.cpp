@@ -26,23 +26,19 @@ class Converter {
     std::string Run(std::string_view input, Skip skip) {
         std::string out;
         out.reserve(input.size() * 2);
-        char* in = const_cast<char*>(input.data());
-        size_t inLeft = input.size();
-        char buffer[1024];
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        while (inLeft > 0) {
-            char* dst = buffer;
-            size_t dstLeft = sizeof buffer;
-            const size_t rc = iconv(cd_, &in, &inLeft, &dst, &dstLeft);
-            out.append(buffer, dst);
-            if (rc != static_cast<size_t>(-1)) continue;
-            if (errno == E2BIG) continue;
-            // EILSEQ or EINVAL (a sequence cut at the end): one '?' for it, then go on.
-            out.push_back('?');
-            const size_t n = skip(in, inLeft);
-            in += n;
-            inLeft -= n;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        // ASCII is the same bytes in both: only the runs of other bytes go through iconv, which
+        // takes a hundred instructions a byte (a dictionary of thousands of tables is mostly
+        // ASCII names, and was most of the analysis).
+        const auto ascii = [&](size_t i) { return static_cast<unsigned char>(input[i]) < 0x80; };
+        size_t at = 0;
+        while (at < input.size()) {
+            size_t end = at;
+            while (end < input.size() && ascii(end)) ++end;
+            out.append(input.data() + at, end - at);
+            at = end;
+            while (end < input.size() && !ascii(end)) ++end;
+            if (end > at) Convert(input.substr(at, end - at), skip, out);
+            at = end;
         }
         return out;
     }
@@ -64,6 +60,28 @@ class Converter {
     }
 
   private:
+    template <typename Skip>
+    void Convert(std::string_view input, Skip skip, std::string& out) {
+        char* in = const_cast<char*>(input.data());
+        size_t inLeft = input.size();
+        char buffer[1024];
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        while (inLeft > 0) {
+            char* dst = buffer;
+            size_t dstLeft = sizeof buffer;
+            const size_t rc = iconv(cd_, &in, &inLeft, &dst, &dstLeft);
+            out.append(buffer, dst);
+            if (rc != static_cast<size_t>(-1)) continue;
+            if (errno == E2BIG) continue;
+            // EILSEQ or EINVAL (a sequence cut at the end): one '?' for it, then go on.
+            out.push_back('?');
+            const size_t n = skip(in, inLeft);
+            in += n;
+            inLeft -= n;
+            iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+
     iconv_t cd_;
 };
 

@@ -52,8 +52,10 @@ std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        // Not find_first_of, which asks memchr of the set for every byte.
+        size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end == text.size()) {
             lines.emplace_back(text.substr(start));
             break;
         }
@@ -62,6 +64,12 @@ std::vector<std::string> SplitLines(std::string_view text) {
         if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
     }
     return lines;
+}
+
+std::string TextBytes(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return Utf8ToAnsi(text);
 }
 
 // A name beside the file that nobody can guess ahead: a link planted at a fixed name would make
@@ -96,9 +104,7 @@ std::vector<std::string> ReadTextLinesAnsiOrUtf8(const std::string& path) {
 }
 
 void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    const std::string bytes = Utf8ToAnsi(text);
+    const std::string bytes = TextBytes(lines);
 
     std::string temp;
     for (int attempt = 0;; ++attempt) {
@@ -112,6 +118,15 @@ void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string
         std::error_code ignored;
         fs::remove(PathOf(temp), ignored);
         throw TextFileError("Не удалось заменить файл " + path + ": " + ec.message());
+    }
+}
+
+bool FileHoldsTextLines(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string bytes = TextBytes(lines);
+    try {
+        return FileExists(path) && ReadAll(path) == bytes;
+    } catch (const TextFileError&) {
+        return false;
     }
 }
 

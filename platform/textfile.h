@@ -20,6 +20,9 @@ std::vector<std::string> ReadTextLinesAnsiOrUtf8(const std::string& path);
 // Replaces the file with these lines, each followed by CR LF, through a temporary file beside it
 // renamed over the old one: a failed write leaves the old file as it was.
 void WriteTextLinesAtomic(const std::string& path, const std::vector<std::string>& lines);
+// Whether the file holds exactly what WriteTextLinesAtomic would write for these lines (false
+// when it is missing or cannot be read).
+bool FileHoldsTextLines(const std::string& path, const std::vector<std::string>& lines);
 // Appends UTF-8 text converted to the code page, as it stands (the caller puts in the CR LF).
 void AppendText(const std::string& path, const std::string& utf8);
 // Creates the file or cuts it to zero length.

@@ -172,6 +172,7 @@ bool clsINI::UpdateFile() {
         }
         lines.push_back("");
     }
-    WriteTextLinesAtomic(fileName_, lines);
+    // The program adds its defaults at every start: a file that already holds them is left alone.
+    if (!FileHoldsTextLines(fileName_, lines)) WriteTextLinesAtomic(fileName_, lines);
     return true;
 }

@@ -1,32 +1,57 @@
 #!/usr/bin/env bash
 # Times `kelvarnost-cli analyze` and `kelvarnost-cli clean --registers` on the benchmark base, each
 # straight after the base is copied, and in the same run on the same files the floors no run can
-# beat: for the purge one read of every table file, the 4 KiB pages holding a record the purge
-# marked written back and one fsync per modified file; for the analysis one read of the files it
-# reads (the journal and the document headers). Prints wall time, CPU, peak memory and the most
-# threads seen for each, and the analysis once more less the program's start (the same command
-# on a base of a few kilobytes).
+# beat: for the purge one read of every file, the 4 KiB pages holding a record the purge marked
+# written back and one fsync per modified file; for the analysis one read of the files it reads
+# (the journal, the document headers and the dictionary). Prints wall time, CPU, peak memory and
+# the most threads seen for each, the program's fixed start (the same analysis on a base of a few
+# kilobytes, beside /bin/true) and the analysis less that start.
 #
 #   tools/bench_purge.sh [BUILD_DIR] [SCALE...]
 #
-# BUILD_DIR defaults to build/ (configured and built beforehand); the scales to 3500 and 10000,
-# that is 350,000 and 1,000,000 documents in the journal (about 130 and 370 MB, see
-# tools/demo_base/demo_base.h), each measured in turn. WORK_DIR, when set, keeps
-# the base there instead of a temporary folder removed at the end; BENCH_ENGINE=0 skips the
-# engine's own benchmark (kelvarnost-bench-engine) that otherwise runs after the purge.
+# BUILD_DIR defaults to build/ (configured and built beforehand). A SCALE is N, the generated base
+# of N * 100 documents in ten kinds (3500: about 130 MB, see tools/demo_base/demo_base.h), or
+# working:N, the same documents in the shape of a working base (150 kinds, 2,000 small catalog
+# tables, a .CDX beside every table). The default is 3500 and working:3500. Each is measured on
+# all the cores this process may use and on two (taskset -c 0,1); CORES=all or CORES=2 keeps one.
+# A table of the ratios ends the run. WORK_DIR, when set, keeps the base there instead of a
+# temporary folder removed at the end; BENCH_ENGINE=0 skips the engine's own benchmark
+# (kelvarnost-bench-engine) that otherwise runs after the purge.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
-if [ $# -ne 2 ]; then
+if [ $# -ne 2 ] || [ -z "${BENCH_INNER:-}" ]; then
   scales=("${@:2}")
-  [ ${#scales[@]} -gt 0 ] || scales=(3500 10000)
+  [ ${#scales[@]} -gt 0 ] || scales=(3500 working:3500)
+  case "${CORES:-both}" in
+    all) cores=(all) ;;
+    2) cores=(2) ;;
+    *) cores=(all 2) ;;
+  esac
+  summary=$(mktemp)
+  trap 'rm -f "$summary"' EXIT
   for s in "${scales[@]}"; do
-    echo "=== scale $s"
-    "$0" "$build" "$s"
+    for c in "${cores[@]}"; do
+      echo "=== base $s, cores: $c"
+      if [ "$c" = 2 ]; then
+        BENCH_INNER=1 BENCH_SUMMARY=$summary taskset -c 0,1 "$0" "$build" "$s"
+      else
+        BENCH_INNER=1 BENCH_SUMMARY=$summary "$0" "$build" "$s"
+      fi
+    done
   done
+  echo
+  echo "=== Summary (load at the end: $(cut -d' ' -f1-3 /proc/loadavg))"
+  column -t -s $'\t' "$summary"
   exit 0
 fi
-scale=$2
+scale=${2#working:}
+shape=()
+label=generated
+if [ "$scale" != "$2" ]; then
+  shape=(--working)
+  label=working
+fi
 
 find_built() {
   local found
@@ -57,7 +82,7 @@ mkdir -p "$work/app"
 pristine="$work/pristine"
 rm -rf "$pristine"
 echo "Generating the benchmark base (scale $scale) in $pristine ..."
-"$gen" "$pristine" --scale "$scale"
+"$gen" "$pristine" --scale "$scale" "${shape[@]}"
 mkdir -p "$base"
 eval "$(bash "$top/odbc-dbf/register-odbc.sh" "$work/odbc" "$base" KelvarnostBench "$driver")"
 # A base of a few kilobytes beside it: what the program pays to start, whatever the base's size.
@@ -112,7 +137,8 @@ size=$(du -sh "$pristine" | cut -f1)
 # What the purge may rewrite: every table but the reference tables.
 mapfile -t modified < <(find "$pristine" -maxdepth 1 -name '*.DBF' ! -name 'SC*' -printf '%f\n' | sort)
 mapfile -t all < <(find "$pristine" -maxdepth 1 -type f -printf '%f\n' | sort)
-mapfile -t analysed < <(find "$pristine" -maxdepth 1 \( -name 'DH*.DBF' -o -name '1SJOURN.DBF' \) -printf '%f\n' | sort)
+mapfile -t analysed < <(find "$pristine" -maxdepth 1 \( -name 'DH*.DBF' -o -name '1SJOURN.DBF' \
+  -o -name '1Cv7.DD' \) -printf '%f\n' | sort)
 
 run_cli() {  # name, then the CLI's arguments; sets $name_wall, _cpu, _rss, _threads
   local name=$1 line
@@ -134,15 +160,32 @@ run_cli() {  # name, then the CLI's arguments; sets $name_wall, _cpu, _rss, _thr
 }
 
 echo "Analysing through kelvarnost-cli analyze ..."
+# Once before, as a user's first start does: the settings file gets its defaults.
+fresh_base
+run_cli warm analyze
 fresh_base
 run_cli analysis analyze
-# The start: the median of five analyses of the small base.
+# The start: the median of eleven analyses of the small base, and of /bin/true.
+settings=$work/app-tiny/Kelvarnost.ini run_cli start analyze
 starts=()
-for _ in 1 2 3 4 5; do
+trues=()
+for _ in $(seq 11); do
   settings=$work/app-tiny/Kelvarnost.ini run_cli start analyze
   starts+=("$start_wall")
+  trues+=("$(measure /bin/true 2>&1 | cut -d' ' -f1)")
 done
-start_wall=$(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p)
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+start_wall=$(median "${starts[@]}")
+true_wall=$(median "${trues[@]}")
+# What unixODBC and the program open at the start (strace, when there is one).
+opens="-"
+if command -v strace > /dev/null; then
+  opens=$(strace -f -e trace=openat -o "$work/start.strace" "$cli" \
+    --settings "$work/app-tiny/Kelvarnost.ini" analyze > /dev/null 2>&1 &&
+    awk '/openat/ { n++; if (/odbc(inst)?\.ini/) ini++; if (/ENOENT/) missing++ }
+         END { printf "%d opens (%d of the ODBC ini files, %d missing)", n, ini, missing }' \
+      "$work/start.strace" || echo "-")
+fi
 echo "Purging through kelvarnost-cli clean --registers ..."
 fresh_base
 run_cli purge clean --registers
@@ -220,7 +263,16 @@ echo "purge / floor:   $(ratio "$purge_wall" "$floor")"
 analysis_work=$(awk -v a="$analysis_wall" -v s="$start_wall" 'BEGIN { printf "%.3f", a - s }')
 echo "analysis:        $analysis_wall s, CPU $analysis_cpu s (kelvarnost-cli analyze); floor (one read of ${#analysed[@]} files) $analysis_floor s; analysis / floor: $(ratio "$analysis_wall" "$analysis_floor")"
 echo "                 less the program's start ($start_wall s, the same command on a base of $(du -sh "$tiny" | cut -f1)): $analysis_work s; / floor: $(ratio "$analysis_work" "$analysis_floor")"
+echo "start:           $start_wall s (/bin/true $true_wall s); $opens"
 echo "peak memory:     purge $((purge_rss / 1024)) MiB, analysis $((analysis_rss / 1024)) MiB; threads: purge $purge_threads, analysis $analysis_threads"
+if [ -n "${BENCH_SUMMARY:-}" ]; then
+  [ -s "$BENCH_SUMMARY" ] || printf 'base\tscale\tcores\tsize\tpurge s\tfloor s\tpurge/floor\tanalysis s\tread s\tanalysis/read\tless start\tstart s\t/bin/true s\tpeak MiB\n' > "$BENCH_SUMMARY"
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$label" "$scale" \
+    "$(nproc)" "$size" "$purge_wall" "$floor" "$(ratio "$purge_wall" "$floor")" "$analysis_wall" \
+    "$analysis_floor" "$(ratio "$analysis_wall" "$analysis_floor")" \
+    "$(ratio "$analysis_work" "$analysis_floor")" "$start_wall" "$true_wall" \
+    "$((purge_rss / 1024))" >> "$BENCH_SUMMARY"
+fi
 if [ -n "$bench_engine" ] && [ "${BENCH_ENGINE:-1}" != 0 ]; then
   echo
   echo "The engine's own benchmark (same statements without ODBC) on a fresh base of the same scale:"

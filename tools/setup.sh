@@ -6,7 +6,7 @@ packages=(
   googletest libgtest-dev libgmock-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   unixodbc unixodbc-dev odbcinst
-  libssl-dev
+  nettle-dev
   python3-pyodbc python3-dbfread python3-dbf libdbd-odbc-perl php-cli php-odbc
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-dejavu-extra xdg-utils
   lintian desktop-file-utils dpkg-dev file unzip xxd

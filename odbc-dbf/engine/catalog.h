@@ -1,9 +1,11 @@
 #pragma once
 // The folder of a base: which files are its tables and which file a name in a statement means.
 // Names match case-insensitively, so `DH12.dbf` finds DH12.DBF and `1sjourn` finds 1SJOURN.DBF.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dbf::engine {
@@ -14,6 +16,7 @@ struct TableFile {
     std::string name;      // without the extension, e.g. "1SJOURN"
 };
 
+// Not safe for concurrent use, as the Database that holds it.
 class Catalog {
   public:
     // Raises Error("08001") when the folder is missing or unreadable.
@@ -26,7 +29,20 @@ class Catalog {
     TableFile Resolve(std::string_view written) const;
 
   private:
+    // The folder's tables as last listed. A base has thousands of files and a statement names
+    // one or two: the listing is kept while the folder's modification time stays what it was
+    // (adding, removing or renaming a file moves it), and only when that time was already old
+    // enough to move on the next change.
+    struct Listing {
+        std::vector<TableFile> tables;                                 // by file name
+        std::unordered_map<std::string, std::vector<size_t>> byUpper;  // upper-case file name
+        int64_t stampNs = 0;
+        bool reusable = false;
+    };
+    const Listing& Current(bool relist) const;
+
     std::string directory_;
+    mutable std::optional<Listing> listing_;
 };
 
 // Whether two paths name one folder (a trailing slash or a link do not make another).

@@ -1,6 +1,7 @@
 #include "engine/column_index.h"
 
 #include <cstring>
+#include <vector>
 
 namespace dbf::engine {
 
@@ -10,6 +11,17 @@ ColumnIndex::ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount)
       count_(recordCount),
       // Every record's print is written as it is added: no need to clear them first.
       prints_(std::make_unique_for_overwrite<uint16_t[]>(recordCount)) {}
+
+void ColumnIndex::Group() {
+    // A counting sort: stable, so each print's records stay in record order.
+    starts_ = std::make_unique<uint32_t[]>(kPrints + 1);
+    for (uint32_t r = 0; r < count_; ++r) ++starts_[prints_[r] + 1u];
+    for (uint32_t p = 0; p < kPrints; ++p) starts_[p + 1] += starts_[p];
+    std::vector<uint32_t> next(starts_.get(), starts_.get() + kPrints);
+    recnos_ = std::make_unique_for_overwrite<uint32_t[]>(count_);
+    for (uint32_t r = 0; r < count_; ++r) recnos_[next[prints_[r]]++] = r;
+    prints_.reset();
+}
 
 uint16_t ColumnIndex::Print(const char* bytes) const {
     // A word at a time: a multiply per byte in a row would be the whole cost of a scan that

@@ -11,7 +11,4 @@ namespace dbf::engine {
 // `cache` (may be null) lends and keeps the join keys of tables the statement only reads.
 StatementResult Run(Plan& plan, KeyCache* cache);
 
-// A field of a record as the driver shows it (see Cell).
-Cell MakeCell(const Field& field, const char* record);
-
 }  // namespace dbf::engine

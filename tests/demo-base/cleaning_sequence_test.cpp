@@ -102,6 +102,25 @@ TEST(CleaningSequence, AnalysisQueriesFindTheKind) {
     EXPECT_EQ(b.db.Execute(SampleStatement("DH230")).rows.rows[0][0].text, "     G   ");
 }
 
+TEST(CleaningSequence, EveryDocumentIsLookedUpByItsId) {
+    // More lookups on one connection than the journal's kept index answers by comparing every
+    // print: the later ones go through its records grouped by print.
+    TempDir dir;
+    demo::GenerateDemoBase(dir.Path(), 7, kScale, {40, 0, false});
+    Settle();
+    dbf::Database db(dir.Path());
+    const auto journal = db.Execute("SELECT IDDOC, IDDOCDEF FROM 1SJOURN");
+    ASSERT_GT(journal.rows.rows.size(), 100u);
+    for (const auto& row : journal.rows.rows) {
+        const auto found = db.Execute(KindStatement(row[0].text));
+        ASSERT_EQ(found.rows.rows.size(), 1u) << row[0].text;
+        EXPECT_EQ(found.rows.rows[0][2].text, row[1].text) << row[0].text;
+    }
+    // Document 12's journal row is marked deleted; no document has the last id.
+    for (const char* absent : {"     D   ", "  ZZZZ   "})
+        EXPECT_TRUE(db.Execute(KindStatement(absent)).rows.rows.empty()) << absent;
+}
+
 TEST(CleaningSequence, NothingKeptDeletesEveryOldRecordOnce) {
     Base b;
     const auto counts = RunCleaning(b, {});

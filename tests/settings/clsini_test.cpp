@@ -64,6 +64,23 @@ TEST_F(IniFile, FirstStartGivesTheTwelveLinesAndReadsBackUnchanged) {
     EXPECT_EQ(ReadAnsiAsUtf8(path), kFirstStartExample);
 }
 
+TEST_F(IniFile, FileIsReplacedOnlyWhenItsTextChanges) {
+    namespace fs = std::filesystem;
+    clsINI ini;
+    ini.SetFileName(path);
+    AddDefaults(ini, "2025");
+    ASSERT_TRUE(ini.UpdateFile());
+    // A second name of the file tells whether it was replaced.
+    fs::create_hard_link(path, dir.File("link.ini"));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_TRUE(fs::equivalent(path, dir.File("link.ini")));
+    ini.CurrentSection = "Параметры";
+    ini.SetValue("Дата", "2030-01-01");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_FALSE(fs::equivalent(path, dir.File("link.ini")));
+    EXPECT_NE(ReadAnsiAsUtf8(path).find("2030-01-01"), std::string::npos);
+}
+
 TEST_F(IniFile, HandWrittenFileIsCompletedAsStartUpDoes) {
     WriteUtf8AsAnsi(path,
                     "; my settings\r\n"

@@ -43,7 +43,7 @@ class InstanceTest : public QObject {
     QString SettingsPath() const { return dir_->filePath("Kelvarnost.ini"); }
     QString ReportPath() const { return dir_->filePath("Kelvarnost.log"); }
     QString LockPath() const { return dir_->filePath("run/Kelvarnost QORDA 2005.lock"); }
-    // The first copy is up once it has rewritten its settings and holds the lock.
+    // The first copy is up once it has written its settings and holds the lock.
     void StartFirst();
     void AgeSettingsFile();
 
@@ -148,12 +148,13 @@ void InstanceTest::copyAfterAKilledFirstRuns() {
     StartFirst();
     first_->kill();  // no release: the lock is left to the kernel
     QVERIFY(first_->waitForFinished());
-    AgeSettingsFile();
-    const QDateTime stamp = QFileInfo(SettingsPath()).lastModified();
+    // Settings that already hold every default are left as they are: without them, the next
+    // copy's start-up writes them anew.
+    QVERIFY(QFile::remove(SettingsPath()));
 
     auto next = Start();
     QVERIFY(next->waitForStarted());
-    QVERIFY2(WaitFor([&] { return QFileInfo(SettingsPath()).lastModified() != stamp; }, 20000),
+    QVERIFY2(WaitFor([&] { return QFileInfo(SettingsPath()).size() > 0; }, 20000),
              "the next copy did not start up");
     QVERIFY(!next->waitForFinished(500));
     QCOMPARE(next->state(), QProcess::Running);

@@ -114,6 +114,13 @@ std::string Pad(const std::string& s, size_t width) {
     return out;
 }
 
+void SaveFile(const std::string& path, const std::string& bytes) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    f.close();
+    if (!f) throw std::runtime_error("cannot write " + path);
+}
+
 struct KindSpec {
     int id;
     const char* title;
@@ -154,12 +161,7 @@ class Dictionary {
         }
     }
     void Comment(const std::string& line) { text_ += ToCp1251(line) + "\r\n"; }
-    void Save(const std::string& path) const {
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-        f.close();
-        if (!f) throw std::runtime_error("cannot write " + path);
-    }
+    void Save(const std::string& path) const { SaveFile(path, text_); }
 
   private:
     std::string text_;
@@ -167,12 +169,12 @@ class Dictionary {
 
 class Generator {
   public:
-    Generator(std::string dir, uint32_t seed, int scale)
-        : dir_(std::move(dir)), random_(seed), scale_(scale < 1 ? 1 : scale) {}
+    Generator(std::string dir, uint32_t seed, int scale, const DemoShape& shape)
+        : dir_(std::move(dir)), random_(seed), scale_(scale < 1 ? 1 : scale), shape_(shape) {}
 
     DemoBaseSummary Run() {
         std::filesystem::create_directories(dir_);
-        for (const auto& k : kKinds) {
+        for (const Kind& k : Kinds()) {
             DemoKind kind{k.id, RightAlign(Base36(static_cast<uint64_t>(k.id)), 4),
                           "DH" + Int(k.id), k.hasLines ? "DT" + Int(k.id) : ""};
             summary_.kinds.push_back(kind);
@@ -186,7 +188,9 @@ class Generator {
         Documents();
         Totals();
         Constants();
+        Catalogs();
         dd_.Save(dir_ + "/1Cv7.DD");
+        if (shape_.indexes) Indexes();
         return summary_;
     }
 
@@ -226,6 +230,20 @@ class Generator {
         TableWriter writer_;
         std::vector<std::string_view> views_;
     };
+
+    // The ten fixed kinds, then the shape's others.
+    struct Kind {
+        int id;
+        std::string title;
+        bool hasLines;
+    };
+    std::vector<Kind> Kinds() const {
+        std::vector<Kind> kinds;
+        for (const KindSpec& k : kKinds) kinds.push_back({k.id, k.title, k.hasLines});
+        for (int k = static_cast<int>(kinds.size()); k < shape_.kinds; ++k)
+            kinds.push_back({5000 + k, "Документ вида " + Int(k + 1), true});
+        return kinds;
+    }
 
     int Items() const { return 10 + scale_; }
     int Firms() const { return 5 + scale_ / 10; }
@@ -267,17 +285,18 @@ class Generator {
                              "Проведен"});
         Table jour(*this, "1SJOURN", journal, true);
 
+        const std::vector<Kind> specs = Kinds();
         std::vector<std::unique_ptr<Table>> heads, lines;
-        for (size_t k = 0; k < std::size(kKinds); ++k) {
-            const int base = kKinds[k].id * 10;
+        for (size_t k = 0; k < specs.size(); ++k) {
+            const int base = specs[k].id * 10;
             const FieldList head = HeaderFields({{"SP" + Int(base + 1), 'C', 9},
                                                  {"SP" + Int(base + 2), 'N', 14, 2},
                                                  {"SP" + Int(base + 3), 'C', 30}});
             const std::string& name = summary_.kinds[k].header;
-            dd_.Table(name, kKinds[k].title);
+            dd_.Table(name, specs[k].title);
             dd_.Fields(head, {"Документ", "Контрагент", "Сумма", "Комментарий"});
             heads.push_back(std::make_unique<Table>(*this, name, head, true));
-            if (kKinds[k].hasLines) {
+            if (specs[k].hasLines) {
                 const FieldList line = LinesFields({{"SP" + Int(base + 4), 'C', 9},
                                                     {"SP" + Int(base + 5), 'N', 12, 3},
                                                     {"SP" + Int(base + 6), 'N', 14, 2}});
@@ -306,7 +325,7 @@ class Generator {
 
         const int span = 365 * kYears + 1;
         for (int64_t i = 0; i < docs; ++i) {
-            const size_t k = static_cast<size_t>(i % 10);
+            const size_t k = static_cast<size_t>(i % static_cast<int64_t>(specs.size()));
             const DemoKind& kind = summary_.kinds[k];
             const std::string id = Id(static_cast<uint64_t>(i + 1));
             const int day = random_.Below(span);
@@ -416,17 +435,45 @@ class Generator {
         t.Finish();
     }
 
+    // Small catalog tables, each in the dictionary as the platform lists them.
+    void Catalogs() {
+        const std::vector<FieldDef> fields = {
+            {"ID", 'C', 9},       {"PARENTID", 'C', 9}, {"CODE", 'C', 8},    {"DESCR", 'C', 25},
+            {"ISFOLDER", 'N', 1}, {"ISMARK", 'C', 1},   {"VERSTAMP", 'N', 6}};
+        for (int c = 0; c < shape_.catalogs; ++c) {
+            const std::string name = "SC" + Int(3000 + c);
+            dd_.Table(name, "Справочник " + Int(c + 1));
+            dd_.Fields(fields, {"", "", "Код", "Наименование", "", "", ""});
+            Table t(*this, name, fields);
+            for (int j = 0; j < 5 + c % 20; ++j)
+                t.Add({Id(static_cast<uint64_t>(j) + 1), "     0   ", Int(j + 1),
+                       ToCp1251("Элемент " + Int(j + 1)), "2", " ", Int(random_.Below(999999))});
+            t.Finish();
+        }
+    }
+
+    // An index file beside every table, of a size that grows with the table's records.
+    void Indexes() const {
+        for (const auto& [name, records] : summary_.records) {
+            const auto blocks = static_cast<size_t>(2 + records * 8 / 512);
+            const std::string bytes(blocks * 512, '\0');
+            SaveFile(dir_ + "/" + name + ".CDX", bytes);
+        }
+    }
+
     std::string dir_;
     Random random_;
     int scale_;
+    DemoShape shape_;
     Dictionary dd_;
     DemoBaseSummary summary_;
 };
 
 }  // namespace
 
-DemoBaseSummary GenerateDemoBase(const std::string& dir, uint32_t seed, int scale) {
-    return Generator(dir, seed, scale).Run();
+DemoBaseSummary GenerateDemoBase(const std::string& dir, uint32_t seed, int scale,
+                                 const DemoShape& shape) {
+    return Generator(dir, seed, scale, shape).Run();
 }
 
 }  // namespace demo

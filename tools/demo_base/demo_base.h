@@ -3,7 +3,8 @@
 //
 // GenerateDemoBase(dir, seed, scale) writes into `dir` (created if missing) D = 100 * scale
 // documents. Document i (0-based) has the id base36(i + 1) right-aligned in six characters and
-// three spaces, and the kind kDemoKinds[i % 10] (so every kind has D / 10 documents). Its date is
+// three spaces, and the kind kinds[i % K] of the summary (K = 10 unless the shape asks for more,
+// so every kind has D / K documents). Its date is
 // blank when i % 40 == 11, exactly the cut-off 2005-01-01 when i % 25 == 3 (and not blank), and
 // otherwise a day of 2003-01-01 .. 2006-12-31 drawn from the seed. Its journal row is already
 // marked deleted when i % 53 == 17, its header row when i % 61 == 5.
@@ -19,7 +20,7 @@
 //   1SCONST  40 + scale rows; row j has OBJID "     0   " when j % 4 == 0, a blank DATE when
 //            j % 17 == 5, the cut-off date when j % 13 == 2
 //   1SCRDOC  one row per document with i % 5 == 0, CHILDDATE = the document's date
-//   SC84, SC150 reference tables
+//   SC84, SC150 reference tables, and the shape's catalog tables SC3000.. (5..24 rows each)
 //   1Cv7.DD  the dictionary (Windows-1251, CR LF): T= and F= lines of 1SJOURN, DH, SC, RG, RA
 // A few rows of every other table are already deleted too. The same seed and scale give the same
 // bytes. The returned summary holds the exact counts, so tests need not repeat these rules.
@@ -55,7 +56,20 @@ struct DemoBaseSummary {
     std::map<std::string, std::map<std::string, int64_t>> oldByKind;
 };
 
+// What a working base has beside the default ten kinds: the same documents spread over more
+// kinds (kinds past the tenth numbered 5000 + k, all with lines), many small catalog tables, and
+// an index file NAME.CDX beside every table (opaque bytes: the driver neither reads nor updates
+// indexes, the backup copies them).
+struct DemoShape {
+    int kinds = 10;
+    int catalogs = 0;
+    bool indexes = false;
+    // The shape of the working bases the benchmarks measure.
+    static DemoShape Working() { return {150, 2000, true}; }
+};
+
 // Raises std::runtime_error when a file cannot be written.
-DemoBaseSummary GenerateDemoBase(const std::string& dir, uint32_t seed = 1, int scale = 1);
+DemoBaseSummary GenerateDemoBase(const std::string& dir, uint32_t seed = 1, int scale = 1,
+                                 const DemoShape& shape = {});
 
 }  // namespace demo

@@ -1,0 +1,19 @@
+#pragma once
+// The only write a statement makes: the target's records marked deleted, once every record to
+// mark is known.
+#include <cstdint>
+#include <vector>
+
+#include "engine/database.h"
+#include "engine/key_cache.h"
+#include "engine/planner.h"
+
+namespace dbf::engine {
+
+// Marks `marks` (any order, repeats allowed) in the plan's target and forgets the keys kept of it.
+StatementResult MarkRecords(Plan& plan, std::vector<uint32_t>& marks, KeyCache* cache);
+
+// A DELETE of one table: the records its filters pass.
+StatementResult DeleteFiltered(Plan& plan, KeyCache* cache);
+
+}  // namespace dbf::engine
