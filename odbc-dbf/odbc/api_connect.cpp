@@ -1,6 +1,5 @@
 // Connecting to a folder of tables, the connection's attributes, and transactions (there are
 // none: every DELETE is in the files when it returns).
-#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -11,19 +10,12 @@
 #include "odbc/connection_string.h"
 #include "odbc/guard.h"
 #include "odbc/handles.h"
+#include "odbc/profile.h"
 #include "odbc/strings.h"
 
 using namespace dbfodbc;
 
 namespace {
-
-std::string DsnValue(const std::string& dsn, const char* key) {
-    if (dsn.empty()) return {};
-    char buffer[4096] = "";
-    const int n =
-        SQLGetPrivateProfileString(dsn.c_str(), key, "", buffer, sizeof buffer, "odbc.ini");
-    return n > 0 ? std::string(buffer) : std::string();
-}
 
 // The folder of the tables: the connection string's DefaultDir or DBQ, else the DSN's.
 std::string ResolveFolder(const std::string& dsn, const ConnectionString* attributes,

@@ -5,6 +5,7 @@
 #include <sqlucode.h>
 
 #include "odbc/api_core.h"
+#include "odbc/col_attribute.h"
 #include "odbc/wide.h"
 
 using namespace dbfodbc;
@@ -98,10 +99,10 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnN
 SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
                                    SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
                                    SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
-                                   SQLLEN* NumericAttribute) {
+                                   NumericAttributePointer NumericAttribute) {
     return ColAttribute(StatementHandle, ColumnNumber, FieldIdentifier,
                         WideOutput(CharacterAttribute, BufferLength, StringLength, kBytes),
-                        NumericAttribute);
+                        static_cast<SQLLEN*>(NumericAttribute));
 }
 
 SQLRETURN SQL_API SQLTablesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,
