@@ -11,6 +11,7 @@
 #include "odbc/guard.h"
 #include "odbc/handles.h"
 #include "odbc/profile.h"
+#include "odbc/prompt.h"
 #include "odbc/strings.h"
 
 using namespace dbfodbc;
@@ -71,13 +72,33 @@ SQLRETURN Connect(SQLHDBC dbc, const TextInput& dsnText) {
     });
 }
 
-SQLRETURN DriverConnect(SQLHDBC dbc, const TextInput& in, const TextOutput& out) {
-    // There is no dialog to prompt with: every completion mode works as SQL_DRIVER_NOPROMPT.
+SQLRETURN DriverConnect(SQLHDBC dbc, const TextInput& in, const TextOutput& out, SQLHWND window,
+                        SQLUSMALLINT completion) {
     Connection* conn = AsConnection(dbc);
     return Guard(conn, [&]() -> SQLRETURN {
         ConnectionString attributes = ConnectionString::Parse(in());
         const std::string* dsnValue = attributes.Find("DSN");
-        const std::string dsn = dsnValue != nullptr ? *dsnValue : std::string();
+        std::string dsn = dsnValue != nullptr ? *dsnValue : std::string();
+        if (window != nullptr && completion != SQL_DRIVER_NOPROMPT) {
+            // Without a window nobody could answer: a missing folder fails below instead.
+            std::string known;
+            try {
+                known = ResolveFolder(dsn, &attributes, conn->folderBeforeConnect);
+            } catch (const dbf::Error&) {
+            }
+            if (completion == SQL_DRIVER_PROMPT || known.empty()) {
+                switch (PromptForFolder(window, dsn, known)) {
+                    case PromptResult::Cancelled:
+                        return SQL_NO_DATA;
+                    case PromptResult::Given:
+                        attributes.Set("DefaultDir", known);
+                        if (!dsn.empty()) attributes.Set("DSN", dsn);
+                        break;
+                    case PromptResult::NoDialog:
+                        break;
+                }
+            }
+        }
         const std::string folder = ResolveFolder(dsn, &attributes, conn->folderBeforeConnect);
         Open(*conn, dsn, folder, ResolveCodePage(dsn, &attributes));
         if (attributes.Find("DBQ") == nullptr) attributes.Set("DefaultDir", folder);
@@ -194,14 +215,14 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLS
     return Connect(ConnectionHandle, [&] { return InputText(ServerName, NameLength1); });
 }
 
-SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND /*WindowHandle*/,
+SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND WindowHandle,
                                    SQLCHAR* InConnectionString, SQLSMALLINT StringLength1,
                                    SQLCHAR* OutConnectionString, SQLSMALLINT BufferLength,
-                                   SQLSMALLINT* StringLength2Ptr,
-                                   SQLUSMALLINT /*DriverCompletion*/) {
+                                   SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT DriverCompletion) {
     return DriverConnect(
         ConnectionHandle, [&] { return InputText(InConnectionString, StringLength1); },
-        NarrowOutput(OutConnectionString, BufferLength, StringLength2Ptr));
+        NarrowOutput(OutConnectionString, BufferLength, StringLength2Ptr), WindowHandle,
+        DriverCompletion);
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle) {

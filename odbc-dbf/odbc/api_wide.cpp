@@ -30,14 +30,14 @@ SQLRETURN SQL_API SQLConnectW(SQLHDBC ConnectionHandle, SQLWCHAR* ServerName,
     return Connect(ConnectionHandle, [&] { return WideInput(ServerName, NameLength1); });
 }
 
-SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLHWND /*WindowHandle*/,
+SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLHWND WindowHandle,
                                     SQLWCHAR* InConnectionString, SQLSMALLINT StringLength1,
                                     SQLWCHAR* OutConnectionString, SQLSMALLINT BufferLength,
-                                    SQLSMALLINT* StringLength2Ptr,
-                                    SQLUSMALLINT /*DriverCompletion*/) {
+                                    SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT DriverCompletion) {
     return DriverConnect(
         ConnectionHandle, [&] { return WideInput(InConnectionString, StringLength1); },
-        WideOutput(OutConnectionString, BufferLength, StringLength2Ptr, kChars));
+        WideOutput(OutConnectionString, BufferLength, StringLength2Ptr, kChars), WindowHandle,
+        DriverCompletion);
 }
 
 SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
