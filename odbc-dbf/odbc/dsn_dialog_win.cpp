@@ -98,16 +98,21 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                     Browse(dialog);
                     return TRUE;
                 case IDOK: {
+                    auto* fields =
+                        reinterpret_cast<DataSourceFields*>(::GetWindowLongPtrW(dialog, DWLP_USER));
                     DataSourceFields typed{ItemText(dialog, kNameEdit),
                                            ItemText(dialog, kFolderEdit),
-                                           ItemText(dialog, kDescriptionEdit)};
-                    if (typed.name.empty() || typed.folder.empty()) {
-                        ::MessageBoxW(dialog, L"Укажите имя источника данных и папку базы.",
+                                           ItemText(dialog, kDescriptionEdit),
+                                           fields->nameRequired};
+                    if ((typed.nameRequired && typed.name.empty()) || typed.folder.empty()) {
+                        ::MessageBoxW(dialog,
+                                      typed.nameRequired
+                                          ? L"Укажите имя источника данных и папку базы."
+                                          : L"Укажите папку базы.",
                                       kDataSourceDialogTitle, MB_OK | MB_ICONWARNING);
                         return TRUE;
                     }
-                    *reinterpret_cast<DataSourceFields*>(::GetWindowLongPtrW(dialog, DWLP_USER)) =
-                        std::move(typed);
+                    *fields = std::move(typed);
                     ::EndDialog(dialog, IDOK);
                     return TRUE;
                 }
