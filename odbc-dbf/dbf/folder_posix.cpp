@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error) {
     std::error_code ec;
-    for (fs::directory_iterator it(Utf8Path(folder), ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (fs::directory_iterator it(Utf8Path(folder), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code typeEc;
         entries.push_back({Utf8String(it->path().filename()), Utf8String(it->path()),
                            it->is_regular_file(typeEc)});

@@ -17,8 +17,12 @@ struct DataSourceFields {
 bool EditDataSource(HWND parent, DataSourceFields& fields);
 
 // The dialog's controls, for whoever drives it from outside.
-enum DataSourceControl : int { kNameEdit = 101, kFolderEdit = 102, kDescriptionEdit = 103,
-                               kBrowseButton = 104 };
+enum DataSourceControl : int {
+    kNameEdit = 101,
+    kFolderEdit = 102,
+    kDescriptionEdit = 103,
+    kBrowseButton = 104
+};
 inline constexpr wchar_t kDataSourceDialogTitle[] = L"Kelvarnost DBF: источник данных";
 
 }  // namespace dbfodbc

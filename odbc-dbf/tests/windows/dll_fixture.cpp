@@ -17,8 +17,7 @@ namespace {
 std::string Narrow(UINT codePage, const std::wstring& wide) {
     std::string out(wide.size() * 4, '\0');
     const int n = ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
-                                        out.data(), static_cast<int>(out.size()), nullptr,
-                                        nullptr);
+                                        out.data(), static_cast<int>(out.size()), nullptr, nullptr);
     out.resize(static_cast<size_t>(n > 0 ? n : 0));
     return out;
 }
@@ -80,8 +79,8 @@ void Session::Diagnose(SQLSMALLINT type, SQLHANDLE handle) {
     SQLSMALLINT length = 0;
     error_.clear();
     state_.clear();
-    if (SQL_SUCCEEDED(DLL(SQLGetDiagRecW)(type, handle, 1, state, &native, message, 1024,
-                                          &length))) {
+    if (SQL_SUCCEEDED(
+            DLL(SQLGetDiagRecW)(type, handle, 1, state, &native, message, 1024, &length))) {
         state_ = Utf8(reinterpret_cast<wchar_t*>(state));
         error_ = Utf8(reinterpret_cast<wchar_t*>(message));
     }
@@ -91,9 +90,9 @@ SQLRETURN Session::Connect(const std::wstring& text, SQLUSMALLINT completion, HW
     SQLWCHAR out[1024] = {};
     SQLSMALLINT outLength = 0;
     std::wstring in = text;
-    const SQLRETURN rc = DLL(SQLDriverConnectW)(
-        dbc_, window, reinterpret_cast<SQLWCHAR*>(in.data()), SQL_NTS, out, 1024, &outLength,
-        completion);
+    const SQLRETURN rc =
+        DLL(SQLDriverConnectW)(dbc_, window, reinterpret_cast<SQLWCHAR*>(in.data()), SQL_NTS, out,
+                               1024, &outLength, completion);
     Diagnose(SQL_HANDLE_DBC, dbc_);
     return rc;
 }
@@ -149,8 +148,8 @@ SQLRETURN Session::RunAnsi(const std::string& sql, std::vector<std::vector<std::
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     ansiError_.clear();
-    if (SQL_SUCCEEDED(DLL(SQLGetDiagRec)(SQL_HANDLE_STMT, stmt, 1, state, &native, message, 1024,
-                                         &length)))
+    if (SQL_SUCCEEDED(
+            DLL(SQLGetDiagRec)(SQL_HANDLE_STMT, stmt, 1, state, &native, message, 1024, &length)))
         ansiError_ = reinterpret_cast<char*>(message);
     if (rows != nullptr && SQL_SUCCEEDED(rc)) Fetch(stmt, *rows, true);
     DLL(SQLFreeHandle)(SQL_HANDLE_STMT, stmt);

@@ -41,8 +41,7 @@ struct Base {
                 throw std::runtime_error("cannot create " + folder);
         }
         docs = dbf::WideToUtf8(dbf::WidePath(folder + "/DOCS.DBF"));
-        dbf::WriteTable(docs,
-                        {{"IDDOC", 'C', 9}, {"DATE", 'D', 8}, {"NAME", 'C', 12}},
+        dbf::WriteTable(docs, {{"IDDOC", 'C', 9}, {"DATE", 'D', 8}, {"NAME", 'C', 12}},
                         {{{"1", "20041231", Cp1251(L"Петров")}},
                          {{"2", "20050101", Cp1251(L"Иванов")}},
                          {{"3", "", "x"}},
@@ -58,8 +57,7 @@ TEST(DllPurge, DeletesExactlyTheOldRecordsInALongCyrillicFolder) {
     Session s;
     ASSERT_TRUE(SQL_SUCCEEDED(s.Connect(base.ConnectionString()))) << s.LastError();
     Rows count;
-    ASSERT_TRUE(SQL_SUCCEEDED(
-        s.Run(L"DELETE FROM DOCS WHERE DATE < {d '2005-01-01'}", &count)))
+    ASSERT_TRUE(SQL_SUCCEEDED(s.Run(L"DELETE FROM DOCS WHERE DATE < {d '2005-01-01'}", &count)))
         << s.LastError();
     EXPECT_EQ(count, (Rows{{"1"}}));
     EXPECT_EQ(DeletedRecordNumbers(base.docs), (std::vector<size_t>{0, 3}));
@@ -87,8 +85,8 @@ TEST(DllPurge, AnsiStatementTextIsInTheAnsiCodePage) {
     Session s;
     ASSERT_TRUE(SQL_SUCCEEDED(s.Connect(base.ConnectionString())));
     Rows rows;
-    ASSERT_TRUE(SQL_SUCCEEDED(
-        s.RunAnsi(Ansi(L"SELECT IDDOC FROM DOCS WHERE NAME = 'Петров'"), &rows)))
+    ASSERT_TRUE(
+        SQL_SUCCEEDED(s.RunAnsi(Ansi(L"SELECT IDDOC FROM DOCS WHERE NAME = 'Петров'"), &rows)))
         << s.LastError();
     EXPECT_EQ(rows, (Rows{{"1        "}}));
     // A message naming the text comes back in the same code page.

@@ -1,8 +1,7 @@
 // Data sources made through odbccp32 (SQLConfigDataSource loads the DLL's ConfigDSN as the
 // driver's setup), checked in the registry; the data source dialog driven as a user would.
-#include <odbcinst.h>
-
 #include <gtest/gtest.h>
+#include <odbcinst.h>
 
 #include <atomic>
 #include <chrono>
@@ -88,6 +87,12 @@ TEST_F(Setup, AddWritesTheGivenAttributesAndTheDataSourceConnects) {
     EXPECT_EQ(StoredAnywhere(kDsn, L"CodePage"), L"866");
     EXPECT_EQ(StoredAnywhere(kDsn, L"Description"), L"База 1С");
     EXPECT_EQ(StoredAnywhere(L"ODBC Data Sources", kDsn), kDriverName);
+
+    // A change names what changes; the rest stays.
+    ASSERT_TRUE(Configure(ODBC_CONFIG_DSN, std::wstring(L"DSN=") + kDsn + L";Description=Архив"));
+    EXPECT_EQ(StoredAnywhere(kDsn, L"Description"), L"Архив");
+    EXPECT_EQ(StoredAnywhere(kDsn, L"DefaultDir"), folder);
+    EXPECT_EQ(StoredAnywhere(kDsn, L"CodePage"), L"866");
 
     // The driver reads its folder from the data source.
     Session s;
