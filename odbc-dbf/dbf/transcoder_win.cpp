@@ -106,19 +106,6 @@ Transcoder::Transcoder(const std::string& to, const std::string& from)
 
 Transcoder::~Transcoder() = default;
 
-std::string Transcoder::Convert(std::string_view text, const char* failure,
-                                std::string_view replacement) {
-    std::string out;
-    if (!Run(text, replacement, out)) throw Error("22018", failure);
-    return out;
-}
-
-std::optional<std::string> Transcoder::TryConvert(std::string_view text) {
-    std::string out;
-    if (!Run(text, {}, out)) return std::nullopt;
-    return out;
-}
-
 bool Transcoder::Run(std::string_view text, std::string_view replacement, std::string& out) {
     if (ToWide(from_, text, wideBuffer) && FromWide(to_, wideBuffer, out)) return true;
     if (replacement.empty()) return false;
