@@ -1,10 +1,9 @@
 // The iconv form of the conversion.
-#include "dbf/transcoder.h"
-
 #include <cerrno>
 #include <cstring>
 
 #include "dbf/error.h"
+#include "dbf/transcoder.h"
 
 namespace dbf {
 
