@@ -5,6 +5,8 @@
 
 #include "dbf/ascii.h"
 #include "dbf/error.h"
+#include "dbf/folder.h"
+#include "dbf/utf8_path.h"
 
 namespace dbf {
 
@@ -25,17 +27,17 @@ constexpr uint64_t kLargestMemo = 64u << 20;
 std::unique_ptr<MemoFile> MemoFile::Open(const std::string& tablePath,
                                          const std::string& tableName) {
     namespace fs = std::filesystem;
-    const fs::path table(tablePath);
-    const std::string stem = table.stem().string();
-    std::error_code ec;
+    const fs::path table = Utf8Path(tablePath);
+    const std::string stem = Utf8String(table.stem());
+    std::vector<FolderEntry> entries;
+    std::string error;  // an unreadable folder has no memo file to offer
+    ListFolder(Utf8String(table.parent_path()), entries, error);
     for (const char* ext : {".FPT", ".DBT"}) {
-        for (fs::directory_iterator it(table.parent_path(), ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const std::string file = it->path().filename().string();
-            if (!EqualsNoCase(file, stem + ext)) continue;
-            auto f = OpenFile(it->path().string(), file, File::Mode::Read);
+        for (const auto& e : entries) {
+            if (!EqualsNoCase(e.name, stem + ext)) continue;
+            auto f = OpenFile(e.path, e.name, File::Mode::Read);
             return std::unique_ptr<MemoFile>(
-                new MemoFile(std::move(f), ext[1] == 'F', tableName + " (" + file + ")"));
+                new MemoFile(std::move(f), ext[1] == 'F', tableName + " (" + e.name + ")"));
         }
     }
     return nullptr;

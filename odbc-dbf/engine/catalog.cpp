@@ -1,19 +1,14 @@
 #include "engine/catalog.h"
 
-#ifndef _WIN32
-#include <dirent.h>
-#include <sys/stat.h>
-#endif
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include "dbf/ascii.h"
 #include "dbf/error.h"
+#include "dbf/folder.h"
+#include "dbf/utf8_path.h"
 #include "engine/settled.h"
 
 namespace dbf::engine {
@@ -39,70 +34,39 @@ void SortByName(std::vector<TableFile>& tables) {
               [](const TableFile& a, const TableFile& b) { return a.fileName < b.fileName; });
 }
 
-#ifdef _WIN32
 std::vector<TableFile> ListTables(const std::string& directory) {
+    std::vector<FolderEntry> entries;
+    if (std::string error; !ListFolder(directory, entries, error)) CannotRead(directory, error);
     std::vector<TableFile> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        std::error_code typeEc;
-        if (!HasDbfExtension(file) || !it->is_regular_file(typeEc)) continue;
-        out.push_back({it->path().string(), file, file.substr(0, file.size() - 4)});
+    for (auto& e : entries) {
+        if (!HasDbfExtension(e.name) || !e.regular) continue;
+        std::string stem = e.name.substr(0, e.name.size() - 4);
+        out.push_back({std::move(e.path), std::move(e.name), std::move(stem)});
     }
-    if (ec) CannotRead(directory, ec.message());
     SortByName(out);
     return out;
 }
-#else
-// Through readdir: std::filesystem builds and parses a path for every entry, most of the cost
-// of listing a folder of thousands of files.
-std::vector<TableFile> ListTables(const std::string& directory) {
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), &closedir);
-    if (!dir) CannotRead(directory, std::generic_category().message(errno));
-    const std::string prefix = directory.back() == '/' ? directory : directory + "/";
-    std::vector<TableFile> out;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = readdir(dir.get());
-        if (!entry) break;
-        const std::string file = entry->d_name;
-        if (!HasDbfExtension(file)) continue;
-        std::string path = prefix + file;
-        // A link counts as what it names, as a file system that gives no type does.
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-            struct stat st {};
-            regular = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        }
-        if (regular) out.push_back({std::move(path), file, file.substr(0, file.size() - 4)});
-    }
-    if (errno != 0) CannotRead(directory, std::generic_category().message(errno));
-    SortByName(out);
-    return out;
-}
-#endif
 
 }  // namespace
 
 bool SameFolder(std::string_view a, std::string_view b) {
     std::error_code ec;
-    if (fs::equivalent(fs::path(a), fs::path(b), ec)) return true;
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+    if (fs::equivalent(Utf8Path(a), Utf8Path(b), ec)) return true;
+    return Utf8Path(a).lexically_normal() == Utf8Path(b).lexically_normal();
 }
 
 Catalog::Catalog(std::string directory) : directory_(std::move(directory)) {
-    std::error_code ec;
-    if (directory_.empty() || !fs::is_directory(directory_, ec))
+    if (directory_.empty() || !IsFolder(directory_))
         throw Error("08001", "the folder of the tables '" + directory_ + "' does not exist");
-    fs::directory_iterator it(directory_, ec);
-    if (ec)
-        throw Error("08001", "the folder of the tables '" + directory_ +
-                                 "' cannot be read: " + ec.message());
+    std::vector<FolderEntry> entries;
+    if (std::string error; !ListFolder(directory_, entries, error))
+        throw Error("08001",
+                    "the folder of the tables '" + directory_ + "' cannot be read: " + error);
 }
 
 const Catalog::Listing& Catalog::Current(bool relist) const {
     std::error_code ec;
-    const fs::file_time_type stamp = fs::last_write_time(directory_, ec);
+    const fs::file_time_type stamp = fs::last_write_time(Utf8Path(directory_), ec);
     if (!relist && !ec && listing_ && listing_->reusable &&
         listing_->stampNs == SinceEpochNs(stamp))
         return *listing_;

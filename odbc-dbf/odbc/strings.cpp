@@ -1,6 +1,7 @@
 #include "odbc/strings.h"
 
 #include "dbf/error.h"
+#include "odbc/ansi.h"
 
 namespace dbfodbc {
 
@@ -17,8 +18,8 @@ std::string InputText(const SQLCHAR* text, SQLLEN length) {
     if (text == nullptr) return {};
     CheckInputLength(length);
     const char* p = reinterpret_cast<const char*>(text);
-    if (length == SQL_NTS) return std::string(p);
-    return std::string(p, static_cast<size_t>(length));
+    if (length == SQL_NTS) return AnsiToUtf8(p);
+    return AnsiToUtf8(std::string_view(p, static_cast<size_t>(length)));
 }
 
 }  // namespace dbfodbc
