@@ -5,6 +5,7 @@
 
 #include "dbf/ascii.h"
 #include "dbf/error.h"
+#include "dbf/utf8_path.h"
 
 namespace dbf {
 
@@ -25,15 +26,15 @@ constexpr uint64_t kLargestMemo = 64u << 20;
 std::unique_ptr<MemoFile> MemoFile::Open(const std::string& tablePath,
                                          const std::string& tableName) {
     namespace fs = std::filesystem;
-    const fs::path table(tablePath);
-    const std::string stem = table.stem().string();
+    const fs::path table = Utf8Path(tablePath);
+    const std::string stem = Utf8String(table.stem());
     std::error_code ec;
     for (const char* ext : {".FPT", ".DBT"}) {
         for (fs::directory_iterator it(table.parent_path(), ec), end; !ec && it != end;
              it.increment(ec)) {
-            const std::string file = it->path().filename().string();
+            const std::string file = Utf8String(it->path().filename());
             if (!EqualsNoCase(file, stem + ext)) continue;
-            auto f = OpenFile(it->path().string(), file, File::Mode::Read);
+            auto f = OpenFile(Utf8String(it->path()), file, File::Mode::Read);
             return std::unique_ptr<MemoFile>(
                 new MemoFile(std::move(f), ext[1] == 'F', tableName + " (" + file + ")"));
         }

@@ -1,7 +1,10 @@
 #pragma once
-// One iconv conversion, opened once and reused (iconv_open is costly per call). Not thread-safe:
-// one per connection or per thread.
+// One conversion between two code pages, opened once and reused (iconv_open is costly per call).
+// iconv on Linux; on Windows the system's MultiByteToWideChar and WideCharToMultiByte
+// (transcoder_win.cpp). Not thread-safe: one per connection or per thread.
+#ifndef _WIN32
 #include <iconv.h>
+#endif
 
 #include <optional>
 #include <string>
@@ -27,8 +30,12 @@ class Transcoder {
   private:
     bool Run(std::string_view text, std::string_view replacement, std::string& out);
 
+#ifdef _WIN32
+    unsigned to_ = 0, from_ = 0;  // Windows code page numbers
+#else
     iconv_t cd_;
     std::string to_, from_;
+#endif
 };
 
 }  // namespace dbf

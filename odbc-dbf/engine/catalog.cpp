@@ -6,6 +6,7 @@
 
 #include "dbf/ascii.h"
 #include "dbf/error.h"
+#include "dbf/utf8_path.h"
 
 namespace dbf::engine {
 
@@ -21,15 +22,15 @@ bool HasDbfExtension(std::string_view s) {
 
 bool SameFolder(std::string_view a, std::string_view b) {
     std::error_code ec;
-    if (fs::equivalent(fs::path(a), fs::path(b), ec)) return true;
-    return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+    if (fs::equivalent(Utf8Path(a), Utf8Path(b), ec)) return true;
+    return Utf8Path(a).lexically_normal() == Utf8Path(b).lexically_normal();
 }
 
 Catalog::Catalog(std::string directory) : directory_(std::move(directory)) {
     std::error_code ec;
-    if (directory_.empty() || !fs::is_directory(directory_, ec))
+    if (directory_.empty() || !fs::is_directory(Utf8Path(directory_), ec))
         throw Error("08001", "the folder of the tables '" + directory_ + "' does not exist");
-    fs::directory_iterator it(directory_, ec);
+    fs::directory_iterator it(Utf8Path(directory_), ec);
     if (ec)
         throw Error("08001", "the folder of the tables '" + directory_ +
                                  "' cannot be read: " + ec.message());
@@ -38,11 +39,11 @@ Catalog::Catalog(std::string directory) : directory_(std::move(directory)) {
 std::vector<TableFile> Catalog::Tables() const {
     std::vector<TableFile> out;
     std::error_code ec;
-    for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
+    for (fs::directory_iterator it(Utf8Path(directory_), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = Utf8String(it->path().filename());
         std::error_code typeEc;
         if (!HasDbfExtension(file) || !it->is_regular_file(typeEc)) continue;
-        out.push_back({it->path().string(), file, file.substr(0, file.size() - 4)});
+        out.push_back({Utf8String(it->path()), file, file.substr(0, file.size() - 4)});
     }
     if (ec)
         throw Error("HY000", "the folder of the tables '" + directory_ +

@@ -1,6 +1,8 @@
 #include "engine/executor.h"
 
+#ifndef _WIN32
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -55,8 +57,10 @@ void ScanFiltered(const Plan& plan, int index, Visit&& visit, uint32_t from = 0,
 
 // The cores this process may run on (fewer than the machine's under taskset or a container).
 unsigned CoresAllowed() {
+#ifndef _WIN32
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -1,6 +1,8 @@
 #include "engine/hash_join.h"
 
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <new>
@@ -66,9 +68,16 @@ KeyIndex::KeyIndex(const KeyColumn& build) : words_(build.Words()), next_(build.
     constexpr size_t kHuge = 2u << 20;
     const size_t bytes = capacity_ * words_ * sizeof(uint64_t);
     const size_t rounded = (bytes + kHuge - 1) / kHuge * kHuge;
+#ifdef _WIN32
+    // Windows' C library has no aligned_alloc that free() takes back, nor huge page hints.
+    (void)rounded;
+    void* memory = std::malloc(bytes);
+    if (!memory) throw std::bad_alloc();
+#else
     void* memory = bytes >= kHuge ? std::aligned_alloc(kHuge, rounded) : std::malloc(bytes);
     if (!memory) throw std::bad_alloc();
     if (bytes >= kHuge) ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint; fine if refused
+#endif
     std::memset(memory, 0, bytes);
     slotMemory_.reset(static_cast<uint64_t*>(memory));
     slots_ = slotMemory_.get();

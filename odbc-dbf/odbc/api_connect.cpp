@@ -1,6 +1,5 @@
 // Connecting to a folder of tables, the connection's attributes, and transactions (there are
 // none: every DELETE is in the files when it returns).
-#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -11,19 +10,13 @@
 #include "odbc/connection_string.h"
 #include "odbc/guard.h"
 #include "odbc/handles.h"
+#include "odbc/profile.h"
+#include "odbc/prompt.h"
 #include "odbc/strings.h"
 
 using namespace dbfodbc;
 
 namespace {
-
-std::string DsnValue(const std::string& dsn, const char* key) {
-    if (dsn.empty()) return {};
-    char buffer[4096] = "";
-    const int n =
-        SQLGetPrivateProfileString(dsn.c_str(), key, "", buffer, sizeof buffer, "odbc.ini");
-    return n > 0 ? std::string(buffer) : std::string();
-}
 
 // The folder of the tables: the connection string's DefaultDir or DBQ, else the DSN's.
 std::string ResolveFolder(const std::string& dsn, const ConnectionString* attributes,
@@ -79,13 +72,33 @@ SQLRETURN Connect(SQLHDBC dbc, const TextInput& dsnText) {
     });
 }
 
-SQLRETURN DriverConnect(SQLHDBC dbc, const TextInput& in, const TextOutput& out) {
-    // There is no dialog to prompt with: every completion mode works as SQL_DRIVER_NOPROMPT.
+SQLRETURN DriverConnect(SQLHDBC dbc, const TextInput& in, const TextOutput& out, SQLHWND window,
+                        SQLUSMALLINT completion) {
     Connection* conn = AsConnection(dbc);
     return Guard(conn, [&]() -> SQLRETURN {
         ConnectionString attributes = ConnectionString::Parse(in());
         const std::string* dsnValue = attributes.Find("DSN");
-        const std::string dsn = dsnValue != nullptr ? *dsnValue : std::string();
+        std::string dsn = dsnValue != nullptr ? *dsnValue : std::string();
+        if (window != nullptr && completion != SQL_DRIVER_NOPROMPT) {
+            // Without a window nobody could answer: a missing folder fails below instead.
+            std::string known;
+            try {
+                known = ResolveFolder(dsn, &attributes, conn->folderBeforeConnect);
+            } catch (const dbf::Error&) {
+            }
+            if (completion == SQL_DRIVER_PROMPT || known.empty()) {
+                switch (PromptForFolder(window, dsn, known)) {
+                    case PromptResult::Cancelled:
+                        return SQL_NO_DATA;
+                    case PromptResult::Given:
+                        attributes.Set("DefaultDir", known);
+                        if (!dsn.empty()) attributes.Set("DSN", dsn);
+                        break;
+                    case PromptResult::NoDialog:
+                        break;
+                }
+            }
+        }
         const std::string folder = ResolveFolder(dsn, &attributes, conn->folderBeforeConnect);
         Open(*conn, dsn, folder, ResolveCodePage(dsn, &attributes));
         if (attributes.Find("DBQ") == nullptr) attributes.Set("DefaultDir", folder);
@@ -202,14 +215,14 @@ SQLRETURN SQL_API SQLConnect(SQLHDBC ConnectionHandle, SQLCHAR* ServerName, SQLS
     return Connect(ConnectionHandle, [&] { return InputText(ServerName, NameLength1); });
 }
 
-SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND /*WindowHandle*/,
+SQLRETURN SQL_API SQLDriverConnect(SQLHDBC ConnectionHandle, SQLHWND WindowHandle,
                                    SQLCHAR* InConnectionString, SQLSMALLINT StringLength1,
                                    SQLCHAR* OutConnectionString, SQLSMALLINT BufferLength,
-                                   SQLSMALLINT* StringLength2Ptr,
-                                   SQLUSMALLINT /*DriverCompletion*/) {
+                                   SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT DriverCompletion) {
     return DriverConnect(
         ConnectionHandle, [&] { return InputText(InConnectionString, StringLength1); },
-        NarrowOutput(OutConnectionString, BufferLength, StringLength2Ptr));
+        NarrowOutput(OutConnectionString, BufferLength, StringLength2Ptr), WindowHandle,
+        DriverCompletion);
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle) {

@@ -25,7 +25,10 @@ SQLRETURN GetDiagField(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record,
                        const TextOutput& text);
 
 SQLRETURN Connect(SQLHDBC dbc, const TextInput& dsn);
-SQLRETURN DriverConnect(SQLHDBC dbc, const TextInput& in, const TextOutput& out);
+// With a window and a completion mode other than SQL_DRIVER_NOPROMPT, the user is asked for a
+// missing folder (always, with SQL_DRIVER_PROMPT) where the driver has a dialog.
+SQLRETURN DriverConnect(SQLHDBC dbc, const TextInput& in, const TextOutput& out,
+                        SQLHWND window = nullptr, SQLUSMALLINT completion = SQL_DRIVER_NOPROMPT);
 SQLRETURN SetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                          const TextInput& text);
 SQLRETURN GetConnectAttr(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,

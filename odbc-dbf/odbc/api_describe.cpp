@@ -5,6 +5,7 @@
 #include <string>
 
 #include "odbc/api_core.h"
+#include "odbc/col_attribute.h"
 #include "odbc/guard.h"
 #include "odbc/handles.h"
 #include "odbc/statement_columns.h"
@@ -131,10 +132,10 @@ SQLRETURN SQL_API SQLDescribeCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNu
 SQLRETURN SQL_API SQLColAttribute(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
                                   SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
                                   SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
-                                  SQLLEN* NumericAttribute) {
+                                  NumericAttributePointer NumericAttribute) {
     return ColAttribute(StatementHandle, ColumnNumber, FieldIdentifier,
                         NarrowOutput(CharacterAttribute, BufferLength, StringLength),
-                        NumericAttribute);
+                        static_cast<SQLLEN*>(NumericAttribute));
 }
 
 }  // extern "C"

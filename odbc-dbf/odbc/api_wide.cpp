@@ -5,6 +5,7 @@
 #include <sqlucode.h>
 
 #include "odbc/api_core.h"
+#include "odbc/col_attribute.h"
 #include "odbc/wide.h"
 
 using namespace dbfodbc;
@@ -29,14 +30,14 @@ SQLRETURN SQL_API SQLConnectW(SQLHDBC ConnectionHandle, SQLWCHAR* ServerName,
     return Connect(ConnectionHandle, [&] { return WideInput(ServerName, NameLength1); });
 }
 
-SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLHWND /*WindowHandle*/,
+SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLHWND WindowHandle,
                                     SQLWCHAR* InConnectionString, SQLSMALLINT StringLength1,
                                     SQLWCHAR* OutConnectionString, SQLSMALLINT BufferLength,
-                                    SQLSMALLINT* StringLength2Ptr,
-                                    SQLUSMALLINT /*DriverCompletion*/) {
+                                    SQLSMALLINT* StringLength2Ptr, SQLUSMALLINT DriverCompletion) {
     return DriverConnect(
         ConnectionHandle, [&] { return WideInput(InConnectionString, StringLength1); },
-        WideOutput(OutConnectionString, BufferLength, StringLength2Ptr, kChars));
+        WideOutput(OutConnectionString, BufferLength, StringLength2Ptr, kChars), WindowHandle,
+        DriverCompletion);
 }
 
 SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attribute,
@@ -98,10 +99,10 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnN
 SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
                                    SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
                                    SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
-                                   SQLLEN* NumericAttribute) {
+                                   NumericAttributePointer NumericAttribute) {
     return ColAttribute(StatementHandle, ColumnNumber, FieldIdentifier,
                         WideOutput(CharacterAttribute, BufferLength, StringLength, kBytes),
-                        NumericAttribute);
+                        static_cast<SQLLEN*>(NumericAttribute));
 }
 
 SQLRETURN SQL_API SQLTablesW(SQLHSTMT StatementHandle, SQLWCHAR* CatalogName,

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "odbc/ansi.h"
 #include "odbc/strings.h"
 #include "odbc/wide.h"
 
@@ -285,7 +286,13 @@ SQLRETURN ConvertCell(Diagnostics& diag, const ResultColumn& column, const dbf::
         target.cType == SQL_C_DEFAULT ? DefaultCType(column.sqlType) : target.cType;
     switch (cType) {
         case SQL_C_CHAR:
-            return Piece(diag, CharacterForm(column, cell), 1, target, pieces);
+            if (kAnsiIsUtf8) return Piece(diag, CharacterForm(column, cell), 1, target, pieces);
+            if (pieces != nullptr) {
+                if (pieces->offset == 0)
+                    pieces->converted = Utf8ToAnsi(CharacterForm(column, cell));
+                return Piece(diag, pieces->converted, 1, target, pieces);
+            }
+            return Piece(diag, Utf8ToAnsi(CharacterForm(column, cell)), 1, target, nullptr);
         case SQL_C_WCHAR:
             if (pieces != nullptr) {
                 if (pieces->offset == 0)

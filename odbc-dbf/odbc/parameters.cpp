@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbf/error.h"
+#include "odbc/ansi.h"
 #include "odbc/convert.h"
 #include "odbc/guard.h"
 #include "odbc/wide.h"
@@ -149,7 +150,7 @@ std::string Literal(const ParameterBinding& b, SQLLEN offset, size_t number) {
                                        : std::strlen(p);
             else
                 n = static_cast<size_t>(length);
-            return TextLiteral(std::string(p, n), b.sqlType, number);
+            return TextLiteral(AnsiToUtf8(std::string_view(p, n)), b.sqlType, number);
         }
         case SQL_C_WCHAR: {
             const auto* p = static_cast<const SQLWCHAR*>(value);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dbf/transcoder.h"
+#include "odbc/ansi.h"
 #include "odbc/strings.h"
 
 namespace dbfodbc {
@@ -86,7 +87,8 @@ TextOutput WideOutput(SQLPOINTER buffer, SQLLEN bufferLength, Length* outLength,
 template <class Length>
 TextOutput NarrowOutput(SQLPOINTER buffer, SQLLEN bufferLength, Length* outLength) {
     return [=](Diagnostics& diag, std::string_view text) -> SQLRETURN {
-        return OutputText(diag, text, buffer, bufferLength, outLength);
+        if (kAnsiIsUtf8) return OutputText(diag, text, buffer, bufferLength, outLength);
+        return OutputText(diag, Utf8ToAnsi(text), buffer, bufferLength, outLength);
     };
 }
 

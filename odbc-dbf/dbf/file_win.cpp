@@ -1,0 +1,190 @@
+// Table files through the Windows API. A file opened for writing denies others the right to
+// write it (FILE_SHARE_READ): while a DELETE sets its flags, no program can change or cut the
+// table short, and a table another program has open for writing is "in use", as the advisory
+// lock makes it on Linux.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+
+#include "dbf/error.h"
+#include "dbf/file.h"
+#include "dbf/path_win.h"
+
+namespace dbf {
+
+namespace {
+
+// 100 ns units since 1601 to nanoseconds since 1970, the clock the engine compares with.
+int64_t UnixNs(int64_t fileTime) {
+    constexpr int64_t kEpoch = 116444736000000000;
+    return (fileTime - kEpoch) * 100;
+}
+
+OVERLAPPED At(uint64_t offset) {
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(offset);
+    o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return o;
+}
+
+class WinFile final : public File {
+  public:
+    WinFile(const std::string& path, const std::string& displayName, Mode mode)
+        : name_(displayName) {
+        const std::wstring wide = WidePath(path);
+        constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+        if (mode == Mode::Read) {
+            file_ = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        } else {
+            file_ = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file_ == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+                // Someone writes it: opened to be told "in use" by TryLockExclusive.
+                inUse_ = true;
+                file_ = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            }
+        }
+        if (file_ == INVALID_HANDLE_VALUE) Fail("cannot open");
+    }
+    ~WinFile() override {
+        Unmap();  // a failed flush here has no one to tell: Sync reports it
+        ::CloseHandle(file_);
+    }
+    WinFile(const WinFile&) = delete;
+    WinFile& operator=(const WinFile&) = delete;
+
+    uint64_t Size() const override {
+        LARGE_INTEGER size{};
+        if (!::GetFileSizeEx(file_, &size)) Fail("cannot read the file's size");
+        return static_cast<uint64_t>(size.QuadPart);
+    }
+
+    FileIdentity Identity() const override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        FILE_BASIC_INFO basic{};
+        if (!::GetFileInformationByHandle(file_, &info) ||
+            !::GetFileInformationByHandleEx(file_, FileBasicInfo, &basic, sizeof basic))
+            Fail("cannot read the file's state");
+        FileIdentity id;
+        id.device = info.dwVolumeSerialNumber;
+        id.inode = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+        id.size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+        id.modifiedNs = UnixNs(basic.LastWriteTime.QuadPart);
+        id.changedNs = UnixNs(basic.ChangeTime.QuadPart);
+        return id;
+    }
+
+    size_t ReadAt(uint64_t offset, void* buffer, size_t size) const override {
+        size_t done = 0;
+        auto* out = static_cast<char*>(buffer);
+        while (done < size) {
+            OVERLAPPED at = At(offset + done);
+            DWORD n = 0;
+            const DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+            if (!::ReadFile(file_, out + done, want, &n, &at)) {
+                if (::GetLastError() == ERROR_HANDLE_EOF) break;
+                Fail("read error");
+            }
+            if (n == 0) break;
+            done += n;
+        }
+        return done;
+    }
+
+    void WriteAt(uint64_t offset, const void* buffer, size_t size) override {
+        size_t done = 0;
+        const auto* in = static_cast<const char*>(buffer);
+        while (done < size) {
+            OVERLAPPED at = At(offset + done);
+            DWORD n = 0;
+            const DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, 1u << 30));
+            if (!::WriteFile(file_, in + done, want, &n, &at)) Fail("write error");
+            done += n;
+        }
+    }
+
+    void SetBytes(const uint64_t* offsets, size_t count, char value) override {
+        if (count == 0) return;
+        const uint64_t end = offsets[count - 1] + 1;
+        if (end > Size()) {
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            Fail("the file became shorter while it was written");
+        }
+        // Through a view of the file: a WriteFile per byte costs a system call each, and a write
+        // of the bytes around them would undo others' writes there.
+        if (char* whole = WholeView(end)) {
+            for (size_t i = 0; i < count; ++i) whole[offsets[i]] = value;
+            return;
+        }
+        // No room to map the whole file (a 32-bit process): one byte at a time.
+        for (size_t i = 0; i < count; ++i) WriteAt(offsets[i], &value, 1);
+    }
+
+    void Sync() override {
+        if (!Unmap() || !::FlushFileBuffers(file_)) Fail("cannot flush the file to disk");
+    }
+
+    bool TryLockExclusive() override { return !inUse_; }
+
+    const std::string& DisplayName() const override { return name_; }
+
+  private:
+    // The whole file mapped once for the flags of a statement, whose parts set them from several
+    // threads. Null when it cannot be mapped whole, or `end` lies past the view.
+    char* WholeView(uint64_t end) {
+        const std::lock_guard<std::mutex> hold(viewLock_);
+        if (view_) return end <= viewLength_ ? view_ : nullptr;
+        const uint64_t size = Size();
+        if (size < end || size > SIZE_MAX) return nullptr;
+        HANDLE mapping = ::CreateFileMappingW(file_, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+        if (!mapping) return nullptr;
+        void* view = ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
+        if (!view) {
+            ::CloseHandle(mapping);
+            return nullptr;
+        }
+        mapping_ = mapping;
+        view_ = static_cast<char*>(view);
+        viewLength_ = static_cast<size_t>(size);
+        return view_;
+    }
+    // False, with the system's error kept, when the view's pages could not be written.
+    bool Unmap() {
+        const std::lock_guard<std::mutex> hold(viewLock_);
+        if (!view_) return true;
+        const bool flushed = ::FlushViewOfFile(view_, 0);
+        const DWORD error = ::GetLastError();
+        ::UnmapViewOfFile(view_);
+        ::CloseHandle(mapping_);
+        view_ = nullptr;
+        mapping_ = nullptr;
+        ::SetLastError(error);
+        return flushed;
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        const DWORD error = ::GetLastError();
+        throw Error("HY000", "table " + name_ + ": " + what + ": " + SystemMessage(error));
+    }
+
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    bool inUse_ = false;
+    std::string name_;
+    std::mutex viewLock_;
+    HANDLE mapping_ = nullptr;
+    char* view_ = nullptr;
+    size_t viewLength_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<File> OpenFile(const std::string& path, const std::string& displayName,
+                               File::Mode mode) {
+    return std::make_unique<WinFile>(path, displayName, mode);
+}
+
+}  // namespace dbf

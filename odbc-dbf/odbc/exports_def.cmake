@@ -1,0 +1,16 @@
+# Writes the driver's .def file: every function the sources define with SQL_API, and the setup
+# entry points the ODBC installer calls. cmake -DOUT=file.def -DSOURCES=a.cpp;b.cpp -P this
+set(names ConfigDSN ConfigDSNW ConfigDriver ConfigDriverW)
+foreach(source ${SOURCES})
+    file(STRINGS ${source} lines REGEX "SQL_API[ \t]+SQL[A-Za-z]+\\(")
+    foreach(line ${lines})
+        string(REGEX MATCH "SQL_API[ \t]+(SQL[A-Za-z]+)\\(" _ "${line}")
+        list(APPEND names ${CMAKE_MATCH_1})
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+list(JOIN names "\n    " body)
+file(WRITE ${OUT}.new "LIBRARY dbfodbc.dll\nEXPORTS\n    ${body}\n")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)
