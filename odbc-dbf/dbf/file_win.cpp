@@ -29,6 +29,31 @@ OVERLAPPED At(uint64_t offset) {
     return o;
 }
 
+// A view of the bytes [from, end) of a file, from the allocation granularity below `from`.
+struct PartView {
+    PartView(HANDLE file, uint64_t from, uint64_t end) {
+        SYSTEM_INFO info{};
+        ::GetSystemInfo(&info);
+        first = from / info.dwAllocationGranularity * info.dwAllocationGranularity;
+        if (end - first > SIZE_MAX) return;
+        mapping = ::CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+        if (!mapping) return;
+        bytes = static_cast<char*>(
+            ::MapViewOfFile(mapping, FILE_MAP_WRITE, static_cast<DWORD>(first >> 32),
+                            static_cast<DWORD>(first), static_cast<SIZE_T>(end - first)));
+    }
+    ~PartView() {
+        // Written out here: Sync's FlushFileBuffers then finds the pages on their way.
+        if (bytes) ::FlushViewOfFile(bytes, 0), ::UnmapViewOfFile(bytes);
+        if (mapping) ::CloseHandle(mapping);
+    }
+    PartView(const PartView&) = delete;
+    PartView& operator=(const PartView&) = delete;
+    uint64_t first = 0;
+    HANDLE mapping = nullptr;
+    char* bytes = nullptr;
+};
+
 class WinFile final : public File {
   public:
     WinFile(const std::string& path, const std::string& displayName, Mode mode)
@@ -44,8 +69,8 @@ class WinFile final : public File {
             if (file_ == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) {
                 // Someone writes it: opened to be told "in use" by TryLockExclusive.
                 inUse_ = true;
-                file_ = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                file_ = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
             }
         }
         if (file_ == INVALID_HANDLE_VALUE) Fail("cannot open");
@@ -120,7 +145,12 @@ class WinFile final : public File {
             for (size_t i = 0; i < count; ++i) whole[offsets[i]] = value;
             return;
         }
-        // No room to map the whole file (a 32-bit process): one byte at a time.
+        // No room to map the whole file (a 32-bit process): a view of the stretch of these
+        // bytes alone, else one byte at a time (some forty times slower).
+        if (PartView part(file_, offsets[0], end); part.bytes) {
+            for (size_t i = 0; i < count; ++i) part.bytes[offsets[i] - part.first] = value;
+            return;
+        }
         for (size_t i = 0; i < count; ++i) WriteAt(offsets[i], &value, 1);
     }
 

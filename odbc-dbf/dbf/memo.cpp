@@ -5,6 +5,7 @@
 
 #include "dbf/ascii.h"
 #include "dbf/error.h"
+#include "dbf/folder.h"
 #include "dbf/utf8_path.h"
 
 namespace dbf {
@@ -28,15 +29,15 @@ std::unique_ptr<MemoFile> MemoFile::Open(const std::string& tablePath,
     namespace fs = std::filesystem;
     const fs::path table = Utf8Path(tablePath);
     const std::string stem = Utf8String(table.stem());
-    std::error_code ec;
+    std::vector<FolderEntry> entries;
+    std::string error;  // an unreadable folder has no memo file to offer
+    ListFolder(Utf8String(table.parent_path()), entries, error);
     for (const char* ext : {".FPT", ".DBT"}) {
-        for (fs::directory_iterator it(table.parent_path(), ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const std::string file = Utf8String(it->path().filename());
-            if (!EqualsNoCase(file, stem + ext)) continue;
-            auto f = OpenFile(Utf8String(it->path()), file, File::Mode::Read);
+        for (const auto& e : entries) {
+            if (!EqualsNoCase(e.name, stem + ext)) continue;
+            auto f = OpenFile(e.path, e.name, File::Mode::Read);
             return std::unique_ptr<MemoFile>(
-                new MemoFile(std::move(f), ext[1] == 'F', tableName + " (" + file + ")"));
+                new MemoFile(std::move(f), ext[1] == 'F', tableName + " (" + e.name + ")"));
         }
     }
     return nullptr;

@@ -33,8 +33,8 @@ std::wstring WidePath(std::string_view utf8) {
     // GetFullPathNameW resolves "." and ".." too, which the prefixed form takes literally.
     std::wstring full(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()),
-                                           full.data(), nullptr);
+        const DWORD n =
+            ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
         if (n == 0) return path;
         if (n < full.size()) {
             full.resize(n);

@@ -17,8 +17,7 @@ namespace {
 constexpr unsigned kUtf16le = 1200;
 
 unsigned Digits(const std::string& s, size_t from) {
-    if (from >= s.size() || s.find_first_not_of("0123456789", from) != std::string::npos)
-        return 0;
+    if (from >= s.size() || s.find_first_not_of("0123456789", from) != std::string::npos) return 0;
     return static_cast<unsigned>(std::stoul(s.substr(from)));
 }
 
@@ -30,10 +29,10 @@ unsigned CodePageNumber(const std::string& written) {
         unsigned number;
     };
     static constexpr Named kNamed[] = {
-        {"UTF-8", CP_UTF8},         {"UTF8", CP_UTF8},          {"UTF-16LE", kUtf16le},
-        {"MACINTOSH", 10000},       {"MAC-CYRILLIC", 10007},    {"MAC-CENTRALEUROPE", 10029},
-        {"KOI8-R", 20866},          {"KOI8-U", 21866},          {"ASCII", 20127},
-        {"US-ASCII", 20127},        {"LATIN1", 28591},
+        {"UTF-8", CP_UTF8},   {"UTF8", CP_UTF8},       {"UTF-16LE", kUtf16le},
+        {"MACINTOSH", 10000}, {"MAC-CYRILLIC", 10007}, {"MAC-CENTRALEUROPE", 10029},
+        {"KOI8-R", 20866},    {"KOI8-U", 21866},       {"ASCII", 20127},
+        {"US-ASCII", 20127},  {"LATIN1", 28591},
     };
     for (const auto& n : kNamed)
         if (name == n.name) return n.number;
@@ -60,7 +59,8 @@ bool ToWide(unsigned codePage, std::string_view in, std::wstring& out) {
     out.resize(in.size());
     if (in.empty()) return true;
     const int size = static_cast<int>(in.size());
-    int n = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, in.data(), size, out.data(), size);
+    int n =
+        ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, in.data(), size, out.data(), size);
     // A few code pages take no flags at all.
     if (n == 0 && ::GetLastError() == ERROR_INVALID_FLAGS)
         n = ::MultiByteToWideChar(codePage, 0, in.data(), size, out.data(), size);
@@ -84,8 +84,8 @@ bool FromWide(unsigned codePage, std::wstring_view in, std::string& out) {
                                   nullptr, nullptr);
     } else {
         BOOL usedDefault = FALSE;
-        n = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, in.data(), size, out.data(),
-                                  room, nullptr, &usedDefault);
+        n = ::WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, in.data(), size, out.data(), room,
+                                  nullptr, &usedDefault);
         if (n == 0 && ::GetLastError() == ERROR_INVALID_FLAGS)
             n = ::WideCharToMultiByte(codePage, 0, in.data(), size, out.data(), room, nullptr,
                                       nullptr);
@@ -105,19 +105,6 @@ Transcoder::Transcoder(const std::string& to, const std::string& from)
 }
 
 Transcoder::~Transcoder() = default;
-
-std::string Transcoder::Convert(std::string_view text, const char* failure,
-                                std::string_view replacement) {
-    std::string out;
-    if (!Run(text, replacement, out)) throw Error("22018", failure);
-    return out;
-}
-
-std::optional<std::string> Transcoder::TryConvert(std::string_view text) {
-    std::string out;
-    if (!Run(text, {}, out)) return std::nullopt;
-    return out;
-}
 
 bool Transcoder::Run(std::string_view text, std::string_view replacement, std::string& out) {
     if (ToWide(from_, text, wideBuffer) && FromWide(to_, wideBuffer, out)) return true;

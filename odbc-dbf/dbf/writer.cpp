@@ -6,6 +6,8 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "dbf/utf8_path.h"
+
 namespace dbf {
 
 namespace {
@@ -56,7 +58,7 @@ TableWriter::TableWriter(std::string path, std::vector<FieldDef> fields,
     }
     header[headerLength - 1] = '\x0D';
 
-    out_.open(path_, std::ios::binary | std::ios::trunc);
+    out_.open(Utf8Path(path_), std::ios::binary | std::ios::trunc);
     if (!out_) Fail(path_, std::strerror(errno));
     out_.write(header.data(), static_cast<std::streamsize>(header.size()));
     record_.assign(recordLength, ' ');

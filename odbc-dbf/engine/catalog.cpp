@@ -6,6 +6,7 @@
 
 #include "dbf/ascii.h"
 #include "dbf/error.h"
+#include "dbf/folder.h"
 #include "dbf/utf8_path.h"
 
 namespace dbf::engine {
@@ -27,27 +28,25 @@ bool SameFolder(std::string_view a, std::string_view b) {
 }
 
 Catalog::Catalog(std::string directory) : directory_(std::move(directory)) {
-    std::error_code ec;
-    if (directory_.empty() || !fs::is_directory(Utf8Path(directory_), ec))
+    if (directory_.empty() || !IsFolder(directory_))
         throw Error("08001", "the folder of the tables '" + directory_ + "' does not exist");
-    fs::directory_iterator it(Utf8Path(directory_), ec);
-    if (ec)
-        throw Error("08001", "the folder of the tables '" + directory_ +
-                                 "' cannot be read: " + ec.message());
+    std::vector<FolderEntry> entries;
+    if (std::string error; !ListFolder(directory_, entries, error))
+        throw Error("08001",
+                    "the folder of the tables '" + directory_ + "' cannot be read: " + error);
 }
 
 std::vector<TableFile> Catalog::Tables() const {
+    std::vector<FolderEntry> entries;
+    if (std::string error; !ListFolder(directory_, entries, error))
+        throw Error("HY000",
+                    "the folder of the tables '" + directory_ + "' cannot be read: " + error);
     std::vector<TableFile> out;
-    std::error_code ec;
-    for (fs::directory_iterator it(Utf8Path(directory_), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = Utf8String(it->path().filename());
-        std::error_code typeEc;
-        if (!HasDbfExtension(file) || !it->is_regular_file(typeEc)) continue;
-        out.push_back({Utf8String(it->path()), file, file.substr(0, file.size() - 4)});
+    for (auto& e : entries) {
+        if (!HasDbfExtension(e.name) || !e.regular) continue;
+        std::string stem = e.name.substr(0, e.name.size() - 4);
+        out.push_back({std::move(e.path), std::move(e.name), std::move(stem)});
     }
-    if (ec)
-        throw Error("HY000", "the folder of the tables '" + directory_ +
-                                 "' cannot be read: " + ec.message());
     std::sort(out.begin(), out.end(),
               [](const TableFile& a, const TableFile& b) { return a.fileName < b.fileName; });
     return out;

@@ -18,8 +18,7 @@ std::wstring ToWide(UINT codePage, std::string_view text) {
 std::string FromWide(UINT codePage, std::wstring_view wide) {
     std::string out(wide.size() * 4, '\0');
     const int n = ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
-                                        out.data(), static_cast<int>(out.size()), nullptr,
-                                        nullptr);
+                                        out.data(), static_cast<int>(out.size()), nullptr, nullptr);
     out.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return out;
 }

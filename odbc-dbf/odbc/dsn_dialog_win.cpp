@@ -55,7 +55,8 @@ constexpr WORD kButton = 0x0080, kEdit = 0x0081, kStatic = 0x0082;
 std::wstring ItemText(HWND dialog, int id) {
     HWND item = ::GetDlgItem(dialog, id);
     std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(item)) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
+    text.resize(
+        static_cast<size_t>(::GetWindowTextW(item, text.data(), static_cast<int>(text.size()))));
     return text;
 }
 
@@ -98,16 +99,20 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                     Browse(dialog);
                     return TRUE;
                 case IDOK: {
-                    DataSourceFields typed{ItemText(dialog, kNameEdit),
-                                           ItemText(dialog, kFolderEdit),
-                                           ItemText(dialog, kDescriptionEdit)};
-                    if (typed.name.empty() || typed.folder.empty()) {
-                        ::MessageBoxW(dialog, L"Укажите имя источника данных и папку базы.",
+                    auto* fields =
+                        reinterpret_cast<DataSourceFields*>(::GetWindowLongPtrW(dialog, DWLP_USER));
+                    DataSourceFields typed{
+                        ItemText(dialog, kNameEdit), ItemText(dialog, kFolderEdit),
+                        ItemText(dialog, kDescriptionEdit), fields->nameRequired};
+                    if ((typed.nameRequired && typed.name.empty()) || typed.folder.empty()) {
+                        ::MessageBoxW(dialog,
+                                      typed.nameRequired
+                                          ? L"Укажите имя источника данных и папку базы."
+                                          : L"Укажите папку базы.",
                                       kDataSourceDialogTitle, MB_OK | MB_ICONWARNING);
                         return TRUE;
                     }
-                    *reinterpret_cast<DataSourceFields*>(::GetWindowLongPtrW(dialog, DWLP_USER)) =
-                        std::move(typed);
+                    *fields = std::move(typed);
                     ::EndDialog(dialog, IDOK);
                     return TRUE;
                 }
@@ -138,8 +143,7 @@ bool EditDataSource(HWND parent, DataSourceFields& fields) {
     t.Item(kEdit, kFolderEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 90, 27, 110, 12, L"");
     t.Item(kButton, kBrowseButton, BS_PUSHBUTTON | WS_TABSTOP, 203, 26, 50, 14, L"Обзор…");
     t.Item(kStatic, -1, SS_LEFT, 7, 49, 80, 10, L"Описание:");
-    t.Item(kEdit, kDescriptionEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 90, 47, 163, 12,
-           L"");
+    t.Item(kEdit, kDescriptionEdit, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 90, 47, 163, 12, L"");
     t.Item(kButton, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, 147, 89, 50, 14, L"OK");
     t.Item(kButton, IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 203, 89, 50, 14, L"Отмена");
     return ::DialogBoxIndirectParamW(ThisModule(), t.Get(), parent, DialogProc,

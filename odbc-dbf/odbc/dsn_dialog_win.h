@@ -9,15 +9,20 @@ namespace dbfodbc {
 
 struct DataSourceFields {
     std::wstring name, folder, description;
+    bool nameRequired = true;  // a connection may go without a data source's name
 };
 
 // Shows the dialog over `parent`, filled from `fields`; true on OK, with the fields as the user
-// left them (a name and a folder are required before OK closes it).
+// left them (a folder, and a name when required, before OK closes it).
 bool EditDataSource(HWND parent, DataSourceFields& fields);
 
 // The dialog's controls, for whoever drives it from outside.
-enum DataSourceControl : int { kNameEdit = 101, kFolderEdit = 102, kDescriptionEdit = 103,
-                               kBrowseButton = 104 };
+enum DataSourceControl : int {
+    kNameEdit = 101,
+    kFolderEdit = 102,
+    kDescriptionEdit = 103,
+    kBrowseButton = 104
+};
 inline constexpr wchar_t kDataSourceDialogTitle[] = L"Kelvarnost DBF: источник данных";
 
 }  // namespace dbfodbc

@@ -5,7 +5,7 @@
 namespace dbfodbc {
 
 PromptResult PromptForFolder(void* window, std::string& dsn, std::string& folder) {
-    DataSourceFields fields{dbf::Utf8ToWide(dsn), dbf::Utf8ToWide(folder), {}};
+    DataSourceFields fields{dbf::Utf8ToWide(dsn), dbf::Utf8ToWide(folder), {}, false};
     if (!EditDataSource(static_cast<HWND>(window), fields)) return PromptResult::Cancelled;
     dsn = dbf::WideToUtf8(fields.name);
     folder = dbf::WideToUtf8(fields.folder);

@@ -44,7 +44,7 @@ BOOL Failed(DWORD code, const wchar_t* message) {
     return FALSE;
 }
 
-// The keys this driver reads; any other attribute given is kept too, as the caller wrote it.
+// The keys this driver reads; any other attribute given is written too, as the caller wrote it.
 constexpr const wchar_t* kDsnKeys[] = {L"DefaultDir", L"DBQ", L"CodePage", L"Description"};
 
 BOOL Write(const std::wstring& dsn, const wchar_t* driver, const Attributes& attributes) {
@@ -55,8 +55,7 @@ BOOL Write(const std::wstring& dsn, const wchar_t* driver, const Attributes& att
     for (const auto& [key, value] : attributes) {
         if (::lstrcmpiW(key.c_str(), L"DSN") == 0 || ::lstrcmpiW(key.c_str(), L"Driver") == 0)
             continue;
-        if (!::SQLWritePrivateProfileStringW(dsn.c_str(), key.c_str(), value.c_str(),
-                                             L"ODBC.INI"))
+        if (!::SQLWritePrivateProfileStringW(dsn.c_str(), key.c_str(), value.c_str(), L"ODBC.INI"))
             return Failed(ODBC_ERROR_REQUEST_FAILED, L"cannot write the data source's settings");
     }
     return TRUE;
@@ -78,27 +77,28 @@ BOOL Configure(HWND parent, WORD request, const wchar_t* driver, const wchar_t* 
         default:
             return Failed(ODBC_ERROR_INVALID_REQUEST_TYPE, L"unknown request");
     }
-    if (parent == nullptr) {
-        if (dsn.empty()) return Failed(ODBC_ERROR_INVALID_DSN, L"no DSN given");
-        return Write(dsn, driver, attributes);
-    }
-    // With a window: the dialog, filled from what is given, else from what is stored.
+    if (parent == nullptr && dsn.empty()) return Failed(ODBC_ERROR_INVALID_DSN, L"no DSN given");
+    // Writing a data source replaces it whole: a change keeps the settings it does not name.
+    if (request == ODBC_CONFIG_DSN && !dsn.empty())
+        for (const wchar_t* key : kDsnKeys)
+            if (!Find(attributes, key))
+                if (std::wstring old = Stored(dsn, key); !old.empty())
+                    attributes.emplace_back(key, std::move(old));
+    if (parent == nullptr) return Write(dsn, driver, attributes);
+
+    // With a window: the dialog, filled from what is given or stored.
     auto value = [&](const wchar_t* key) {
-        if (const std::wstring* v = Find(attributes, key)) return *v;
-        return request == ODBC_CONFIG_DSN && !dsn.empty() ? Stored(dsn, key) : std::wstring();
+        const std::wstring* v = Find(attributes, key);
+        return v ? *v : std::wstring();
     };
     dbfodbc::DataSourceFields fields{dsn, value(L"DefaultDir"), value(L"Description")};
     if (fields.folder.empty()) fields.folder = value(L"DBQ");
     if (!dbfodbc::EditDataSource(parent, fields))
         return Failed(ODBC_ERROR_USER_CANCELED, L"cancelled");
-    if (request == ODBC_CONFIG_DSN && !dsn.empty() && ::lstrcmpiW(dsn.c_str(), fields.name.c_str()) != 0) {
-        // Renamed: the old name's settings move to the new one.
-        for (const wchar_t* key : kDsnKeys)
-            if (!Find(attributes, key))
-                if (std::wstring old = Stored(dsn, key); !old.empty())
-                    attributes.emplace_back(key, std::move(old));
+    // Renamed: the settings move to the new name.
+    if (request == ODBC_CONFIG_DSN && !dsn.empty() &&
+        ::lstrcmpiW(dsn.c_str(), fields.name.c_str()) != 0)
         ::SQLRemoveDSNFromIniW(dsn.c_str());
-    }
     std::erase_if(attributes, [](const auto& a) {
         return ::lstrcmpiW(a.first.c_str(), L"DefaultDir") == 0 ||
                ::lstrcmpiW(a.first.c_str(), L"DBQ") == 0 ||

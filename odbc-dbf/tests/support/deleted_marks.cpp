@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "dbf/utf8_path.h"
+
 namespace {
 
 uint32_t Le(const std::string& bytes, size_t at, size_t size) {
@@ -17,7 +19,7 @@ uint32_t Le(const std::string& bytes, size_t at, size_t size) {
 }  // namespace
 
 std::vector<bool> ReadDeletedMarks(const std::string& dbfPath) {
-    std::ifstream in(dbfPath, std::ios::binary);
+    std::ifstream in(dbf::Utf8Path(dbfPath), std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open the table file " + dbfPath);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() < 32) throw std::runtime_error("Not a dBASE table: " + dbfPath);
