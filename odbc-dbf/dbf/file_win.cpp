@@ -71,6 +71,9 @@ class WinFile final : public File {
                 inUse_ = true;
                 file_ = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                // Held for itself alone (1C:Enterprise's exclusive mode): in use all the same.
+                if (file_ == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION)
+                    throw Error("HY000", "table " + name_ + " is in use");
             }
         }
         if (file_ == INVALID_HANDLE_VALUE) Fail("cannot open");

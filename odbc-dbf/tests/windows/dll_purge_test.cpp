@@ -95,6 +95,27 @@ TEST(DllPurge, AnsiStatementTextIsInTheAnsiCodePage) {
 }
 
 TEST(DllPurge, ATableAnotherProgramWritesIsInUseUntilItIsClosed) {
+    // A writer that lets others read (an editor), and one that holds the file for itself alone.
+    for (const DWORD share : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}, DWORD{0}}) {
+        SCOPED_TRACE(share);
+        Base base;
+        HANDLE writer =
+            ::CreateFileW(dbf::WidePath(base.docs).c_str(), GENERIC_READ | GENERIC_WRITE, share,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+        Session s;
+        ASSERT_TRUE(SQL_SUCCEEDED(s.Connect(base.ConnectionString())));
+        EXPECT_EQ(s.Run(L"DELETE FROM DOCS WHERE DATE < {d '2005-01-01'}"), SQL_ERROR);
+        EXPECT_NE(s.LastError().find("DOCS.DBF is in use"), std::string::npos) << s.LastError();
+        ::CloseHandle(writer);
+        EXPECT_EQ(DeletedRecordNumbers(base.docs), (std::vector<size_t>{3}));
+        EXPECT_TRUE(SQL_SUCCEEDED(s.Run(L"DELETE FROM DOCS WHERE DATE < {d '2005-01-01'}")))
+            << s.LastError();
+        EXPECT_EQ(DeletedRecordNumbers(base.docs), (std::vector<size_t>{0, 3}));
+    }
+}
+
+TEST(DllPurge, ATableBeingWrittenCanStillBeRead) {
     Base base;
     HANDLE writer = ::CreateFileW(dbf::WidePath(base.docs).c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -102,16 +123,10 @@ TEST(DllPurge, ATableAnotherProgramWritesIsInUseUntilItIsClosed) {
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     Session s;
     ASSERT_TRUE(SQL_SUCCEEDED(s.Connect(base.ConnectionString())));
-    EXPECT_EQ(s.Run(L"DELETE FROM DOCS WHERE DATE < {d '2005-01-01'}"), SQL_ERROR);
-    EXPECT_NE(s.LastError().find("DOCS.DBF is in use"), std::string::npos) << s.LastError();
-    EXPECT_EQ(DeletedRecordNumbers(base.docs), (std::vector<size_t>{3}));
-    // Reading it meanwhile is fine.
     Rows rows;
     EXPECT_TRUE(SQL_SUCCEEDED(s.Run(L"SELECT COUNT(*) FROM DOCS", &rows))) << s.LastError();
+    EXPECT_EQ(rows, (Rows{{"3"}}));
     ::CloseHandle(writer);
-    EXPECT_TRUE(SQL_SUCCEEDED(s.Run(L"DELETE FROM DOCS WHERE DATE < {d '2005-01-01'}")))
-        << s.LastError();
-    EXPECT_EQ(DeletedRecordNumbers(base.docs), (std::vector<size_t>{0, 3}));
 }
 
 TEST(DllPurge, WhileADeleteHoldsATableNoOneElseCanOpenItForWriting) {

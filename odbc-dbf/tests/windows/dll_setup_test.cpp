@@ -112,9 +112,27 @@ TEST_F(Setup, ASystemDataSourceIsListedInTheMachinesPart) {
     EXPECT_EQ(Stored(HKEY_LOCAL_MACHINE, L"ODBC Data Sources", kDsn), std::nullopt);
 }
 
+TEST_F(Setup, TheAnsiSetupEntryReadsItsAttributesInTheAnsiCodePage) {
+    if (::GetACP() != 1251) GTEST_SKIP() << "needs a Cyrillic ANSI code page, not " << ::GetACP();
+    auto config = Driver::Get().Entry<decltype(ConfigDSN)>("ConfigDSN");
+    ASSERT_NE(config, nullptr);
+    std::string list = "DSN=" + Utf8(kDsn) + '\0' + Ansi(L"DefaultDir=C:\\База 1С") + '\0' + '\0';
+    ASSERT_TRUE(config(nullptr, ODBC_ADD_DSN, Ansi(kDriverName).c_str(), list.c_str()));
+    EXPECT_EQ(StoredAnywhere(kDsn, L"DefaultDir"), L"C:\\База 1С");
+}
+
 TEST_F(Setup, WithoutAWindowADataSourceNeedsAName) {
     EXPECT_FALSE(Configure(ODBC_ADD_DSN, L"DefaultDir=C:\\base"));
     EXPECT_FALSE(Configure(ODBC_REMOVE_DSN, L"DefaultDir=C:\\base"));
+}
+
+// The data source dialog once it is on screen (filled and shown: its WM_INITDIALOG is over), not
+// a message box of the same title.
+HWND ShownDialog() {
+    for (HWND w = nullptr;
+         (w = ::FindWindowExW(nullptr, w, L"#32770", dbfodbc::kDataSourceDialogTitle)) != nullptr;)
+        if (::GetDlgItem(w, dbfodbc::kFolderEdit) != nullptr && ::IsWindowVisible(w)) return w;
+    return nullptr;
 }
 
 // Fills the dialog when it appears and presses a button, from another thread, as a user would.
@@ -122,8 +140,9 @@ class DialogUser {
   public:
     DialogUser(std::wstring name, std::wstring folder, int button)
         : thread_([this, name, folder, button] {
-              for (int i = 0; i < 200 && !dialog_; ++i) {
-                  dialog_ = ::FindWindowW(L"#32770", dbfodbc::kDataSourceDialogTitle);
+              // A loaded machine may take a while to show a window under Wine.
+              for (int i = 0; i < 1200 && !dialog_; ++i) {
+                  dialog_ = ShownDialog();
                   if (!dialog_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
               }
               if (!dialog_) return;
