@@ -4,7 +4,7 @@
 # same base each time, the Linux program through unixODBC and libdbfodbc.so, the installed 64-bit
 # kelvarnost-cli.exe through Wine 10's odbc32 and dbfodbc.dll (and the 32-bit one through the
 # x86 DLL). Prints the median wall time of each, the program's start on a base of a few
-# kilobytes, and the ratio Windows / Linux, also less the start. Needs root (the Wine 10 root of
+# kilobytes, the analysis alone (reads only) and the ratio Windows / Linux, also less the start. Needs root (the Wine 10 root of
 # .ci/wine10-root).
 #
 #   tools/bench_windows.sh [SCALE] [RUNS]
@@ -91,11 +91,12 @@ fresh() {
   sync
   cat "$work/base"/* >/dev/null
 }
-linux() { "$cli" --settings "$work/$1.ini" clean --registers; }
-win64() { wine "$pf\\kelvarnost-cli.exe" --settings "$winwork\\$1.ini" clean --registers; }
-win32() { wine "$winwork\\kelvarnost-cli32.exe" --settings "$winwork\\$1.ini" clean --registers; }
+# side dsn command...: `clean --registers` purges; `analyze` only reads.
+linux() { "$cli" --settings "$work/$1.ini" "${@:2}"; }
+win64() { wine "$pf\\kelvarnost-cli.exe" --settings "$winwork\\$1.ini" "${@:2}"; }
+win32() { wine "$winwork\\kelvarnost-cli32.exe" --settings "$winwork\\$1.ini" "${@:2}"; }
 
-declare -A purge start
+declare -A purge start analysis
 for side in linux win64 win32; do
   case $side in
     linux) big=BenchLinux tiny=BenchLinuxTiny ;;
@@ -106,11 +107,15 @@ for side in linux win64 win32; do
   times=()
   for _ in $(seq "$runs"); do
     fresh
-    times+=("$(timed "$side" "$big")")
+    times+=("$(timed "$side" "$big" clean --registers)")
   done
   purge[$side]=$(printf '%s\n' "${times[@]}" | median)
+  # The analysis alone reads the journal and the headers and writes nothing.
   times=()
-  for _ in 1 2 3; do times+=("$(timed "$side" "$tiny")"); done
+  for _ in $(seq "$runs"); do times+=("$(timed "$side" "$big" analyze)"); done
+  analysis[$side]=$(printf '%s\n' "${times[@]}" | median)
+  times=()
+  for _ in 1 2 3; do times+=("$(timed "$side" "$tiny" clean --registers)"); done
   start[$side]=$(printf '%s\n' "${times[@]}" | median)
 done
 
@@ -118,15 +123,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 less() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
 echo
 echo "base: $(du -sh "$work/pristine" | cut -f1), $((scale * 100)) documents; load: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
-printf '%-34s %9s %9s %11s\n' "" "purge s" "start s" "less start"
+printf '%-34s %9s %9s %11s %10s\n' "" "purge s" "start s" "less start" "analyze s"
 for side in linux win64 win32; do
   case $side in
     linux) label="Linux, libdbfodbc.so" ;;
     win64) label="Wine 10, 64-bit dbfodbc.dll" ;;
     win32) label="Wine 10, 32-bit x86\\dbfodbc.dll" ;;
   esac
-  printf '%-34s %9s %9s %11s\n' "$label" "${purge[$side]}" "${start[$side]}" \
-    "$(less "${purge[$side]}" "${start[$side]}")"
+  printf '%-34s %9s %9s %11s %10s\n' "$label" "${purge[$side]}" "${start[$side]}" \
+    "$(less "${purge[$side]}" "${start[$side]}")" "${analysis[$side]}"
 done
 for side in win64 win32; do
   echo "ratio $side / linux: $(ratio "${purge[$side]}" "${purge[linux]}")" \
