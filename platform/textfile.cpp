@@ -93,6 +93,10 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
     return SplitLines(AnsiToUtf8(ReadAll(path)));
 }
 
+std::string ReadTextBytes(const std::string& path) {
+    return ReadAll(path);
+}
+
 std::vector<std::string> ReadTextLinesAnsiOrUtf8(const std::string& path) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     const std::string bytes = ReadAll(path);
