@@ -1,7 +1,6 @@
 #include "engine/column_index.h"
 
 #include <cstring>
-#include <vector>
 
 namespace dbf::engine {
 
@@ -63,9 +62,12 @@ void ColumnIndex::Group() {
     starts_ = std::make_unique<uint32_t[]>(kPrints + 1);
     for (uint32_t r = 0; r < count_; ++r) ++starts_[prints_[r] + 1u];
     for (uint32_t p = 0; p < kPrints; ++p) starts_[p + 1] += starts_[p];
-    std::vector<uint32_t> next(starts_.get(), starts_.get() + kPrints);
+    // Each print's start serves as its cursor, which ends at the next print's start: shifted
+    // back by one, no copy of the starts is needed.
     recnos_ = std::make_unique_for_overwrite<uint32_t[]>(count_);
-    for (uint32_t r = 0; r < count_; ++r) recnos_[next[prints_[r]]++] = r;
+    for (uint32_t r = 0; r < count_; ++r) recnos_[starts_[prints_[r]]++] = r;
+    std::memmove(starts_.get() + 1, starts_.get(), kPrints * sizeof(uint32_t));
+    starts_[0] = 0;
     prints_.reset();
 }
 
