@@ -13,8 +13,10 @@ Tri FromBool(bool b) {
     return b ? Tri::True : Tri::False;
 }
 
+// Inlined: the record filter decides every record of a scan through it, and the call was a
+// fifth of the filter's cost.
 template <class T>
-Tri Order(sql::CompareOp op, const T& a, const T& b) {
+[[gnu::always_inline]] inline Tri Order(sql::CompareOp op, const T& a, const T& b) {
     switch (op) {
         case sql::CompareOp::Eq:
             return FromBool(a == b);
