@@ -140,9 +140,35 @@ std::optional<std::string> ReadText(const OdbcHandle& stmt, SQLUSMALLINT column)
 struct Connection::Impl {
     OdbcHandle env{SQL_HANDLE_ENV};
     OdbcHandle dbc{SQL_HANDLE_DBC};
+    // One statement for every command: the driver manager's handle allocation costs more than a
+    // small query, and the analysis runs two queries per document kind.
+    OdbcHandle stmt{SQL_HANDLE_STMT};
     bool open = false;
     int mode = 0;
 };
+
+namespace {
+
+// The connection's statement for one command, its cursor closed again however the command ends.
+class CommandStatement {
+  public:
+    explicit CommandStatement(Connection::Impl& c) : stmt_(c.stmt) {
+        if (!stmt_)
+            Check(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc.Get(), stmt_.Out()), c.dbc,
+                  "SQLAllocHandle");
+    }
+    ~CommandStatement() { SQLFreeStmt(stmt_.Get(), SQL_CLOSE); }
+    CommandStatement(const CommandStatement&) = delete;
+    CommandStatement& operator=(const CommandStatement&) = delete;
+
+    const OdbcHandle& Handle() const { return stmt_; }
+    SQLHANDLE Get() const { return stmt_.Get(); }
+
+  private:
+    OdbcHandle& stmt_;
+};
+
+}  // namespace
 
 Connection::Connection() : impl_(std::make_unique<Impl>()) {}
 Connection::~Connection() {
@@ -239,8 +265,8 @@ void Connection::Execute(const std::string& sql, int32_t& RecordsAffected) {
     // A failed statement leaves 0 rather than the count of the one before it.
     RecordsAffected = 0;
     if (!c.open) throw DbError(kObjectClosedText);
-    OdbcHandle stmt(SQL_HANDLE_STMT);
-    Check(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc.Get(), stmt.Out()), c.dbc, "SQLAllocHandle");
+    const CommandStatement command(c);
+    const OdbcHandle& stmt = command.Handle();
     std::string ansi = ToAnsi(sql);
     const SQLRETURN rc = SQLExecDirect(stmt.Get(), reinterpret_cast<SQLCHAR*>(ansi.data()),
                                        static_cast<SQLINTEGER>(ansi.size()));
@@ -250,11 +276,12 @@ void Connection::Execute(const std::string& sql, int32_t& RecordsAffected) {
     SQLLEN count = 0;
     Check(SQLRowCount(stmt.Get(), &count), stmt, "SQLRowCount");
     RecordsAffected = ClampToInt32(count);
-    // A result set, if any, goes with the statement handle.
+    // A result set, if any, is closed with the statement's cursor.
 }
 
 void Connection::Close() noexcept {
     Impl& c = *impl_;
+    c.stmt.Reset();
     if (c.open) SQLDisconnect(c.dbc.Get());
     c.open = false;
     c.dbc.Reset();
@@ -285,8 +312,8 @@ void Recordset::Open() {
     if (Source.empty()) throw DbError("Не задан текст команды.");
 
     Connection::Impl& c = ActiveConnection->impl();
-    OdbcHandle stmt(SQL_HANDLE_STMT);
-    Check(SQLAllocHandle(SQL_HANDLE_STMT, c.dbc.Get(), stmt.Out()), c.dbc, "SQLAllocHandle");
+    const CommandStatement command(c);
+    const OdbcHandle& stmt = command.Handle();
     // ODBC's default cursor is the one asked for: forward-only and read-only.
     std::string ansi = ToAnsi(Source);
     SQLRETURN rc = SQLExecDirect(stmt.Get(), reinterpret_cast<SQLCHAR*>(ansi.data()),

@@ -41,6 +41,11 @@ std::string ReadAll(const std::string& path) {
     std::ifstream in(PathOf(path), std::ios::binary);
     if (!in) Fail("Не удалось открыть файл", path, errno);
     std::string bytes;
+    // Sized once: growing by doubling would touch twice the file's size in fresh pages, and a
+    // working base's dictionary is a megabyte.
+    std::error_code ec;
+    const auto size = fs::file_size(PathOf(path), ec);
+    if (!ec) bytes.reserve(static_cast<size_t>(size) + 1);
     char buffer[65536];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
         bytes.append(buffer, static_cast<size_t>(in.gcount()));
@@ -91,6 +96,10 @@ bool FileExists(const std::string& path) {
 
 std::vector<std::string> ReadTextLines(const std::string& path) {
     return SplitLines(AnsiToUtf8(ReadAll(path)));
+}
+
+std::string ReadTextBytes(const std::string& path) {
+    return ReadAll(path);
 }
 
 std::vector<std::string> ReadTextLinesAnsiOrUtf8(const std::string& path) {

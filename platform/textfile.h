@@ -13,6 +13,9 @@ class TextFileError : public std::runtime_error {
 bool FileExists(const std::string& path);
 // The lines of the file in UTF-8, without their line ends.
 std::vector<std::string> ReadTextLines(const std::string& path);
+// The file's bytes as stored, in the code page: for a reader of a large file that converts only
+// the parts it keeps.
+std::string ReadTextBytes(const std::string& path);
 // The same for a file the user edits by hand and may have saved as UTF-8, as editors on Linux
 // do: a UTF-8 byte order mark, or valid UTF-8 with non-ASCII text, is read as UTF-8 (the mark
 // dropped); anything else as the code page.

@@ -34,20 +34,37 @@ void SortByName(std::vector<TableFile>& tables) {
               [](const TableFile& a, const TableFile& b) { return a.fileName < b.fileName; });
 }
 
-std::vector<TableFile> ListTables(const std::string& directory) {
-    std::vector<FolderEntry> entries;
-    if (std::string error; !ListFolder(directory, entries, error)) CannotRead(directory, error);
-    std::vector<TableFile> out;
-    for (auto& e : entries) {
-        if (!HasDbfExtension(e.name) || !e.regular) continue;
-        std::string stem = e.name.substr(0, e.name.size() - 4);
-        out.push_back({std::move(e.path), std::move(e.name), std::move(stem)});
-    }
-    SortByName(out);
-    return out;
+// The folder's time before it is listed: a change during the listing leaves a time that differs.
+std::optional<int64_t> FolderStampNs(const std::string& directory) {
+    std::error_code ec;
+    const fs::file_time_type stamp = fs::last_write_time(Utf8Path(directory), ec);
+    if (ec) return std::nullopt;
+    return SinceEpochNs(stamp);
 }
 
 }  // namespace
+
+// In the folder's order: only Tables() wants them by name, and sorting thousands of entries was
+// most of the cost of a listing.
+Catalog::Listing Catalog::MakeListing(std::vector<FolderEntry>& entries,
+                                      std::optional<int64_t> stampNs) {
+    Listing l;
+    l.tables.reserve(entries.size());
+    for (auto& e : entries) {
+        if (!HasDbfExtension(e.name) || !e.regular) continue;
+        std::string stem = e.name.substr(0, e.name.size() - 4);
+        l.tables.push_back({std::move(e.path), std::move(e.name), std::move(stem)});
+    }
+    l.byUpper.reserve(l.tables.size());
+    for (size_t i = 0; i < l.tables.size(); ++i)
+        l.byUpper[UpperAscii(l.tables[i].fileName)].push_back(i);
+    if (stampNs) {
+        l.stampNs = *stampNs;
+        const int64_t nowNs = SinceEpochNs(fs::file_time_type::clock::now());
+        l.reusable = IsSettled(l.stampNs, l.stampNs, nowNs);
+    }
+    return l;
+}
 
 bool SameFolder(std::string_view a, std::string_view b) {
     std::error_code ec;
@@ -58,34 +75,29 @@ bool SameFolder(std::string_view a, std::string_view b) {
 Catalog::Catalog(std::string directory) : directory_(std::move(directory)) {
     if (directory_.empty() || !IsFolder(directory_))
         throw Error("08001", "the folder of the tables '" + directory_ + "' does not exist");
+    // The listing that proves the folder readable serves the first statement too.
+    const std::optional<int64_t> stampNs = FolderStampNs(directory_);
     std::vector<FolderEntry> entries;
     if (std::string error; !ListFolder(directory_, entries, error))
         throw Error("08001",
                     "the folder of the tables '" + directory_ + "' cannot be read: " + error);
+    listing_ = MakeListing(entries, stampNs);
 }
 
 const Catalog::Listing& Catalog::Current(bool relist) const {
-    std::error_code ec;
-    const fs::file_time_type stamp = fs::last_write_time(Utf8Path(directory_), ec);
-    if (!relist && !ec && listing_ && listing_->reusable &&
-        listing_->stampNs == SinceEpochNs(stamp))
+    const std::optional<int64_t> stampNs = FolderStampNs(directory_);
+    if (!relist && stampNs && listing_ && listing_->reusable && listing_->stampNs == *stampNs)
         return *listing_;
-    Listing l;
-    l.tables = ListTables(directory_);
-    for (size_t i = 0; i < l.tables.size(); ++i)
-        l.byUpper[UpperAscii(l.tables[i].fileName)].push_back(i);
-    if (!ec) {
-        // Taken before the listing: a change during it leaves a time that differs.
-        l.stampNs = SinceEpochNs(stamp);
-        const int64_t nowNs = SinceEpochNs(fs::file_time_type::clock::now());
-        l.reusable = IsSettled(l.stampNs, l.stampNs, nowNs);
-    }
-    listing_ = std::move(l);
+    std::vector<FolderEntry> entries;
+    if (std::string error; !ListFolder(directory_, entries, error)) CannotRead(directory_, error);
+    listing_ = MakeListing(entries, stampNs);
     return *listing_;
 }
 
 std::vector<TableFile> Catalog::Tables() const {
-    return Current(false).tables;
+    std::vector<TableFile> tables = Current(false).tables;
+    SortByName(tables);
+    return tables;
 }
 
 TableFile Catalog::Resolve(std::string_view written) const {
@@ -102,15 +114,18 @@ TableFile Catalog::Resolve(std::string_view written) const {
     if (found == l->byUpper.end())
         throw Error("42S02", "unknown table " + std::string(written) + ": no file " + wanted +
                                  " in " + directory_);
-    const std::vector<size_t>& matches = found->second;
-    if (matches.size() > 1) {
+    if (found->second.size() > 1) {
+        std::vector<size_t> matches = found->second;
+        std::sort(matches.begin(), matches.end(), [&](size_t a, size_t b) {
+            return l->tables[a].fileName < l->tables[b].fileName;
+        });
         for (size_t i : matches)
             if (l->tables[i].fileName == wanted) return l->tables[i];
         throw Error("HY000", "table " + std::string(written) +
                                  " is ambiguous: " + l->tables[matches[0]].fileName + " and " +
                                  l->tables[matches[1]].fileName);
     }
-    return l->tables[matches[0]];
+    return l->tables[found->second[0]];
 }
 
 }  // namespace dbf::engine

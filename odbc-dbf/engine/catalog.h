@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dbf/folder.h"
+
 namespace dbf::engine {
 
 struct TableFile {
@@ -34,11 +36,12 @@ class Catalog {
     // (adding, removing or renaming a file moves it), and only when that time was already old
     // enough to move on the next change.
     struct Listing {
-        std::vector<TableFile> tables;                                 // by file name
+        std::vector<TableFile> tables;                                 // as the folder lists them
         std::unordered_map<std::string, std::vector<size_t>> byUpper;  // upper-case file name
         int64_t stampNs = 0;
         bool reusable = false;
     };
+    static Listing MakeListing(std::vector<FolderEntry>& entries, std::optional<int64_t> stampNs);
     const Listing& Current(bool relist) const;
 
     std::string directory_;

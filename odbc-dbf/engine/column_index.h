@@ -16,7 +16,8 @@ class ColumnIndex {
   public:
     ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount);
     // Every record is added once; records of different parts may be added from several threads.
-    void Add(uint32_t recno, const char* record) { prints_[recno] = Print(record + offset_); }
+    // The `n` records from `first` on, `length` bytes apart, as a scan hands them over.
+    void AddRecords(uint32_t first, uint32_t n, const char* records, uint32_t length);
     // Calls visit(recno), in record order, for every record whose column may hold `stored` (the
     // column's width in bytes, padded with spaces). Not safe to call from several threads.
     template <class Visit>

@@ -70,7 +70,7 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache,
     InParts(t.table->RecordCount(), PartsFor(*t.table), [&](int, uint32_t from, uint32_t to) {
         t.table->ScanChunks(
             [&](uint32_t first, uint32_t n, const char* rec) {
-                for (uint32_t i = 0; i < n; ++i, rec += length) index->Add(first + i, rec);
+                index->AddRecords(first, n, rec, length);
                 return true;
             },
             from, to);

@@ -1,5 +1,6 @@
 #include "engine/predicate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,8 +14,10 @@ Tri FromBool(bool b) {
     return b ? Tri::True : Tri::False;
 }
 
+// Inlined: the record filter decides every record of a scan through it, and the call was a
+// fifth of the filter's cost.
 template <class T>
-Tri Order(sql::CompareOp op, const T& a, const T& b) {
+[[gnu::always_inline]] inline Tri Order(sql::CompareOp op, const T& a, const T& b) {
     switch (op) {
         case sql::CompareOp::Eq:
             return FromBool(a == b);
@@ -182,6 +185,13 @@ bool StoredDateValid(const char* p) {
     return IsValidDate(y, m, d);
 }
 
+// Up to eight bytes as one word, for equality only.
+uint64_t Word(const char* bytes, uint32_t width) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, width);
+    return word;
+}
+
 bool Decide(sql::CompareOp op, int c) {
     return CompareResult(op, c) == Tri::True;
 }
@@ -215,10 +225,26 @@ RecordFilter::RecordFilter(const std::vector<const BoundExpr*>& terms, int table
                     const auto ch = static_cast<unsigned char>(lit.text[i]);
                     if (ch != ' ') t.tail = ch > ' ' ? -1 : 1;
                 }
+                // A literal that cannot equal the field is no member: that term is always true.
+                if (t.op == sql::CompareOp::Ne && t.tail == 0 && t.width <= 8) {
+                    const uint64_t word = Word(t.text.data(), t.width);
+                    const auto same =
+                        std::find_if(tests_.begin(), tests_.end(), [&](const Test& o) {
+                            return o.kind == TestKind::NoneOf && o.offset == t.offset &&
+                                   o.width == t.width;
+                        });
+                    if (same != tests_.end()) {
+                        same->none.push_back(word);
+                        continue;
+                    }
+                    t.kind = TestKind::NoneOf;
+                    t.none.push_back(word);
+                }
             }
         }
         tests_.push_back(std::move(t));
     }
+    for (Test& t : tests_) std::sort(t.none.begin(), t.none.end());
 }
 
 bool RecordFilter::Holds(const Test& t, const char* record) const {
@@ -229,6 +255,8 @@ bool RecordFilter::Holds(const Test& t, const char* record) const {
             if (!AllDigits8(v) || !StoredDateValid(at)) return false;  // NULL: unknown
             return Decide(t.op, v < t.date ? -1 : (v > t.date ? 1 : 0));
         }
+        case TestKind::NoneOf:
+            return !std::binary_search(t.none.begin(), t.none.end(), Word(at, t.width));
         case TestKind::Text: {
             int c = std::memcmp(at, t.text.data(), t.width);
             if (c == 0) c = t.tail;

@@ -73,16 +73,19 @@ class RecordFilter {
     bool Empty() const { return tests_.empty(); }
 
   private:
-    enum class TestKind : uint8_t { Date, Text, General };
+    // NoneOf: `column <> 'x'` terms on one narrow text column, as one test of a sorted set (the
+    // journal's purge keeps every kind of a working base this way, a hundred terms or more).
+    enum class TestKind : uint8_t { Date, Text, NoneOf, General };
     struct Test {
         TestKind kind = TestKind::General;
         sql::CompareOp op = sql::CompareOp::Eq;
         uint32_t offset = 0;
         uint32_t width = 0;
-        uint64_t date = 0;      // Date: the literal's 8 digits as a big-endian number
-        std::string text;       // Text: the literal padded with spaces to the column's width
-        int tail = 0;           // Text: the order when the stored width is equal to the literal's
-        const BoundExpr* expr;  // General
+        uint64_t date = 0;  // Date: the literal's 8 digits as a big-endian number
+        std::string text;   // Text: the literal padded with spaces to the column's width
+        int tail = 0;       // Text: the order when the stored width is equal to the literal's
+        std::vector<uint64_t> none;  // NoneOf: the literals' bytes, each as one word, sorted
+        const BoundExpr* expr;       // General
     };
     bool Holds(const Test& t, const char* record) const;
 

@@ -129,6 +129,20 @@ TEST_F(ConnectionTest, FailuresCarryTheDiagnosticText) {
     EXPECT_THROW(rs.Open(), DbError);
     EXPECT_THROW(rs.EOF_(), DbError);  // a failed open leaves it closed
 
+    // The commands share one statement: after a failure, after a query that left rows unread
+    // and after a reconnect, the next command runs.
+    rs.Source = "SELECT * FROM `DH136`";
+    rs.Open();
+    EXPECT_FALSE(rs.EOF_());
+    rs.Close();
+    c.Execute("DELETE `DH136`.* FROM `DH136.dbf` `DH136` WHERE `DH136`.IDDOC = 'none'", affected);
+    EXPECT_EQ(affected, 0);
+    c.Close();
+    Open(c);
+    rs.Open();
+    EXPECT_EQ(rs.FieldValue(0).substr(0, 6), "     1");
+    rs.Close();
+
     Connection other;
     try {
         other.Open("DSN=NoSuchDsnAnywhere", "", "");

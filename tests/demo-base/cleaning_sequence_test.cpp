@@ -116,8 +116,9 @@ TEST(CleaningSequence, EveryDocumentIsLookedUpByItsId) {
         ASSERT_EQ(found.rows.rows.size(), 1u) << row[0].text;
         EXPECT_EQ(found.rows.rows[0][2].text, row[1].text) << row[0].text;
     }
-    // Document 12's journal row is marked deleted; no document has the last id.
-    for (const char* absent : {"     D   ", "  ZZZZ   "})
+    // Document 70's journal row is marked deleted (the second of its kind: the first names the
+    // kind); no document has the last id.
+    for (const char* absent : {"    1Z   ", "  ZZZZ   "})
         EXPECT_TRUE(db.Execute(KindStatement(absent)).rows.rows.empty()) << absent;
 }
 

@@ -324,6 +324,9 @@ class Generator {
         Table crdocs(*this, "1SCRDOC", ChildDocumentFields());
 
         const int span = 365 * kYears + 1;
+        // The analysis learns a kind from the journal row of the first live header of its
+        // table: that row is never deleted, or a base of many kinds has kinds nobody can name.
+        std::vector<bool> kindNamed(specs.size(), false);
         for (int64_t i = 0; i < docs; ++i) {
             const size_t k = static_cast<size_t>(i % static_cast<int64_t>(specs.size()));
             const DemoKind& kind = summary_.kinds[k];
@@ -333,7 +336,10 @@ class Generator {
             if (i % 25 == 3) date = "20050101";
             if (i % 40 == 11) date = "        ";
             const bool old = date != "        " && date < "20050101";
-            const bool journalDeleted = i % 53 == 17 || i == 12;
+            const bool headDeleted = i % 61 == 5 || (i >= 20 && i < 30);
+            const bool namesKind = !headDeleted && !kindNamed[k];
+            if (namesKind) kindNamed[k] = true;
+            const bool journalDeleted = (i % 53 == 17 || i == 12) && !namesKind;
             const bool live = old && !journalDeleted;  // what the join statements reach
             jour.Add({Int(1 + static_cast<int>(k % 3)), id, kind.code, "1", date,
                       Base36(random_.Next() % 2176782336ull), Pad(Int(100000 + i), 10),
@@ -344,7 +350,7 @@ class Generator {
             heads[k]->Add(
                 {id, Id(static_cast<uint64_t>(random_.Below(Firms())) + 1),
                  Number(random_.Below(10000000) / 100.0, 2), ToCp1251(i % 7 == 0 ? "Срочно" : "")},
-                i % 61 == 5 || (i >= 20 && i < 30), live);
+                headDeleted, live);
             // Every draw in its own statement: the order of a call's arguments is unspecified,
             // and the bytes must not depend on the compiler.
             if (lines[k]) {

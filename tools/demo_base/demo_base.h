@@ -7,7 +7,8 @@
 // so every kind has D / K documents). Its date is
 // blank when i % 40 == 11, exactly the cut-off 2005-01-01 when i % 25 == 3 (and not blank), and
 // otherwise a day of 2003-01-01 .. 2006-12-31 drawn from the seed. Its journal row is already
-// marked deleted when i % 53 == 17, its header row when i % 61 == 5.
+// marked deleted when i % 53 == 17 (or i == 12) unless it is its kind's first live header, its
+// header row when i % 61 == 5 (or 20 <= i < 30).
 //
 // Tables (upper-case NAME.DBF, dBASE III, language driver 0xC9):
 //   1SJOURN  one row per document

@@ -165,6 +165,14 @@ TEST(DeleteSemantics, Comparisons) {
         {"NOT (D >= {d '2005-01-01'} AND N > 0)", "2"},
         {"L = 'T'", "0"},
         {"L <> 'T'", "1"},
+        // Several <> on one text column are one test; padding, other terms between them, a
+        // literal longer than the field and another column do not change what each means.
+        {"C <> '3S' AND C <> 'ab'", "03"},
+        {"C <> '3S   ' AND N > -5 AND C <> 'ab'", "0"},
+        {"C <> '  3S' AND C <> '' AND K < 3", "12"},
+        {"C <> '3S    x' AND C <> 'ab'", "013"},
+        {"C <> 'ab' AND L <> 'T' AND C <> 'ab'", "1"},  // a blank logical is NULL
+        {"C <> '3S' OR C <> '  3S'", "0123"},
         {"1 = 1", "0123"},
         {"1 = 2", ""},
         {"'a' = 'a  '", "0123"},

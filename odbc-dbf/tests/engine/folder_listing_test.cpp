@@ -41,7 +41,7 @@ TEST(FolderListing, ChangesAfterAStatementAreSeenByTheNext) {
          "42S02"},
         {"the table renamed in case",
          [](const TempDir& d) { fs::rename(d.File("T1.DBF"), d.File("t1.dbf")); }, "T1", "1"},
-#ifndef _WIN32  // names differing only in case are one file on Windows
+#ifndef _WIN32  // a Windows folder holds no two names that differ only in case
         {"a second table differing in case",
          [](const TempDir& d) { WriteCounted(d.File("t1.dbf"), 2); }, "T1", "HY000"},
 #endif
@@ -60,7 +60,7 @@ TEST(FolderListing, ChangesAfterAStatementAreSeenByTheNext) {
 
 TEST(FolderListing, TablesAreFilesOrLinksToFiles) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Wine has no symbolic links";
+    GTEST_SKIP() << "links need a privilege on Windows, and Wine makes none";
 #endif
     namespace fs = std::filesystem;
     const TempDir dir;
