@@ -29,6 +29,21 @@ OVERLAPPED At(uint64_t offset) {
     return o;
 }
 
+// Writes a byte on each page of the buffer. Wine checks a read's buffer page by page with a read
+// and then a write, which on a page never touched costs two faults, the second a copy of the zero
+// page and a flush of every core's TLB; a write first costs a single fault.
+void TouchForWrite(char* buffer, size_t size) {
+    static const size_t page = [] {
+        SYSTEM_INFO info{};
+        ::GetSystemInfo(&info);
+        return static_cast<size_t>(info.dwPageSize);
+    }();
+    if (size == 0) return;
+    volatile char* p = buffer;
+    for (size_t i = 0; i < size; i += page) p[i] = 0;
+    p[size - 1] = 0;
+}
+
 // A view of the bytes [from, end) of a file, from the allocation granularity below `from`.
 struct PartView {
     PartView(HANDLE file, uint64_t from, uint64_t end) {
@@ -109,6 +124,7 @@ class WinFile final : public File {
     size_t ReadAt(uint64_t offset, void* buffer, size_t size) const override {
         size_t done = 0;
         auto* out = static_cast<char*>(buffer);
+        TouchForWrite(out, size);
         while (done < size) {
             OVERLAPPED at = At(offset + done);
             DWORD n = 0;

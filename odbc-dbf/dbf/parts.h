@@ -3,12 +3,20 @@
 // its flags.
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace dbf {
+
+#ifdef _WIN32
+// Runs run(0) on the calling thread and run(1) .. run(parts - 1) on the system's thread pool,
+// whose threads outlive the call: a thread of its own costs each part about a millisecond to
+// start under Wine (tens of microseconds on Linux), more than a part of a small table takes.
+void RunOnPool(int parts, const std::function<void(int)>& run);
+#endif
 
 // Runs body(part, from, to) over `parts` consecutive ranges of 0..n - 1, part 0 on the calling
 // thread; when no more threads can be had, the parts left run there too. The first exception of a
@@ -31,6 +39,9 @@ void InParts(Count n, int parts, Body&& body) {
             errors[static_cast<size_t>(p)] = std::current_exception();
         }
     };
+#ifdef _WIN32
+    RunOnPool(parts, run);
+#else
     std::vector<std::thread> pool;
     int p = 1;
     try {
@@ -41,6 +52,7 @@ void InParts(Count n, int parts, Body&& body) {
     run(0);
     for (int q = p; q < parts; ++q) run(q);
     for (auto& t : pool) t.join();
+#endif
     for (auto& e : errors)
         if (e) std::rethrow_exception(e);
 }

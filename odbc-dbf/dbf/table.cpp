@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "dbf/ascii.h"
+#include "dbf/chunk_buffer.h"
 #include "dbf/error.h"
 #include "dbf/parts.h"
 
@@ -258,8 +259,7 @@ void Table::ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)
     if (from >= to) return;
     const uint32_t perChunk =
         std::min(to - from, std::max<uint32_t>(1, kBufferBytes / recordLength_));
-    const auto buffer =
-        std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perChunk) * recordLength_);
+    const ChunkBuffer buffer(static_cast<size_t>(perChunk) * recordLength_);
     for (uint32_t first = from; first < to; first += perChunk) {
         const uint32_t n = std::min(perChunk, to - first);
         const size_t bytes = static_cast<size_t>(n) * recordLength_;
