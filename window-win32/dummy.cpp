@@ -367,9 +367,9 @@ void Dummy::SetDateX(const std::string& text) {
     const std::wstring wide = W(text);
     SetWindowTextW(date, wide.c_str());
     // The whole cut-off date, whatever the font makes of the table's width.
-    const window::ControlSpec& spec = *window::FindControl("DateX");
-    WidenToFit(date, spec.kind, wide, dpi_,
-               window::TwipsToPixels(window::PlaceInWindow(spec), dpi_).width);
+    const window::ControlSpec& control = *window::FindControl("DateX");
+    WidenToFit(date, control.kind, wide, dpi_,
+               window::TwipsToPixels(window::PlaceInWindow(control), dpi_).width);
 }
 
 void Dummy::SetStatusText(const std::string& text) {

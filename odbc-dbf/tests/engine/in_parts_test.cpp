@@ -28,7 +28,7 @@ TEST(InParts, AFailureWaitsForTheOtherParts) {
     std::atomic<int> ended{0};
     EXPECT_THROW(dbf::InParts(8, 8,
                               [&](int part, int, int) {
-                                  if (part == 3) throw std::runtime_error("part 3");
+                                  if (part == 3) throw std::runtime_error("one range failed");
                                   ++ended;
                               }),
                  std::runtime_error);
