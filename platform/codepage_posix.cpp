@@ -45,18 +45,12 @@ class Converter {
 
     // Whether the whole input converts without a single invalid or cut sequence.
     bool Converts(std::string_view input) {
-        char* in = const_cast<char*>(input.data());
-        size_t inLeft = input.size();
-        char buffer[1024];
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        while (inLeft > 0) {
-            char* dst = buffer;
-            size_t dstLeft = sizeof buffer;
-            if (iconv(cd_, &in, &inLeft, &dst, &dstLeft) == static_cast<size_t>(-1) &&
-                errno != E2BIG)
-                return false;
-        }
-        return true;
+        bool converts = true;
+        std::string unused;
+        // The first bad sequence ends the conversion: skip it and all after it.
+        Convert(
+            input, [&](const char*, size_t left) { return converts = false, left; }, unused);
+        return converts;
     }
 
   private:
