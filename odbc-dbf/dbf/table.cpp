@@ -254,14 +254,15 @@ void Table::Scan(const std::function<bool(uint32_t, const char*)>& visit) const 
 }
 
 void Table::ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit,
-                       uint32_t from, uint32_t to) const {
+                       uint32_t from, uint32_t to, uint32_t firstChunk) const {
     to = std::min(to, recordCount_);
     if (from >= to) return;
     const uint32_t perChunk =
         std::min(to - from, std::max<uint32_t>(1, kBufferBytes / recordLength_));
     const ChunkBuffer buffer(static_cast<size_t>(perChunk) * recordLength_);
-    for (uint32_t first = from; first < to; first += perChunk) {
-        const uint32_t n = std::min(perChunk, to - first);
+    uint32_t chunk = firstChunk > 0 ? std::min(firstChunk, perChunk) : perChunk;
+    for (uint32_t first = from; first < to; first += chunk, chunk = std::min(chunk * 2, perChunk)) {
+        const uint32_t n = std::min(chunk, to - first);
         const size_t bytes = static_cast<size_t>(n) * recordLength_;
         if (file_->ReadAt(RecordOffset(first), buffer.get(), bytes) != bytes)
             throw Error("HY000", "table " + name_ + " became shorter while it was read");

@@ -46,9 +46,11 @@ class Table {
     void Scan(const std::function<bool(uint32_t, const char*)>& visit) const;
     // The same in chunks: visit(first, n, records) sees records first.. first + n - 1 back to back,
     // deleted ones included, until it returns false; only records from..to - 1 when given. Safe
-    // to call from several threads at once.
+    // to call from several threads at once. With `firstChunk`, the first chunk holds that many
+    // records and each next one twice as many, up to the buffer: a scan that stops after a few
+    // records reads a few pages, not the buffer's worth.
     void ScanChunks(const std::function<bool(uint32_t, uint32_t, const char*)>& visit,
-                    uint32_t from = 0, uint32_t to = UINT32_MAX) const;
+                    uint32_t from = 0, uint32_t to = UINT32_MAX, uint32_t firstChunk = 0) const;
     // One record, deletion flag included, into `out` (RecordLength() bytes).
     void Read(uint32_t recno, std::string& out) const;
 

@@ -1,5 +1,7 @@
 #include "engine/executor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,15 @@ StatementResult QuerySingle(Plan& plan, KeyCache* cache) {
         rows.Add(recs, result.rows);
         return limit < 0 || static_cast<int64_t>(result.rows.rows.size()) < limit;
     };
+    // TOP n: the rows are most often among the first records (the analysis asks for one row of
+    // each document table), so the scan starts with a small read.
+    const uint32_t firstChunk =
+        limit > 0 ? static_cast<uint32_t>(std::min<int64_t>(std::max<int64_t>(limit, 32), 1 << 20))
+                  : 0;
     if (!VisitByIndex(plan, cache, add))
-        ScanFiltered(plan, 0, [&](uint32_t, const char* rec) { return add(rec); });
+        ScanFiltered(
+            plan, 0, [&](uint32_t, const char* rec) { return add(rec); }, 0, UINT32_MAX,
+            firstChunk);
     return result;
 }
 

@@ -18,10 +18,11 @@ struct alignas(64) OfPart {
 // Whether the records pass every term.
 bool Passes(const std::vector<const BoundExpr*>& terms, const char* const* records);
 
-// Scans one table with its filters; visit(recno, record) returns false to stop.
+// Scans one table with its filters; visit(recno, record) returns false to stop. `firstChunk`
+// as for Table::ScanChunks, for a scan that expects to stop early.
 template <class Visit>
 void ScanFiltered(const Plan& plan, int index, Visit&& visit, uint32_t from = 0,
-                  uint32_t to = UINT32_MAX) {
+                  uint32_t to = UINT32_MAX, uint32_t firstChunk = 0) {
     const PlannedTable& t = plan.tables[index];
     const RecordFilter filter(t.filters, index);
     const uint32_t length = t.table->RecordLength();
@@ -33,7 +34,7 @@ void ScanFiltered(const Plan& plan, int index, Visit&& visit, uint32_t from = 0,
             }
             return true;
         },
-        from, to);
+        from, to, firstChunk);
 }
 
 // How many parts a scan of the table is split in, each on a thread of its own.

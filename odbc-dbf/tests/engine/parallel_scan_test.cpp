@@ -3,6 +3,7 @@
 // gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,4 +91,24 @@ TEST(ParallelScan, PartsGiveWhatOneThreadGives) {
         if (flags[i] == ' ' && OldItself(i)) flags[i] = '*', ++more;
     EXPECT_EQ(db.Execute("DELETE FROM BIG WHERE DATE < {d '2005-01-01'}").rowsAffected, more);
     EXPECT_TRUE(Flags(b.dir.File("BIG.DBF")) == flags);
+}
+
+// TOP n reads from a small first chunk on, each next one larger: whatever n and wherever the
+// matching records lie, the rows are the first n a whole scan gives.
+TEST(ParallelScan, TopTakesTheFirstRowsAcrossGrowingReads) {
+    BigBase b;
+    dbf::Database db(b.dir.Path());
+    const std::string where = " N FROM BIG WHERE DATE < {d '2005-01-01'}";
+    std::vector<std::string> all;
+    for (const auto& row : db.Execute("SELECT" + where).rows.rows) all.push_back(row[0].text);
+    ASSERT_EQ(all.size(), 3636u);
+    for (const size_t n : {1u, 31u, 33u, 500u, 3636u, 5000u}) {
+        const auto rows = db.Execute("SELECT TOP " + std::to_string(n) + where).rows.rows;
+        ASSERT_EQ(rows.size(), std::min(n, all.size())) << "TOP " << n;
+        for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i][0].text, all[i]) << "TOP " << n;
+    }
+    // The only match is the last record but one, far past the first reads.
+    const auto last = db.Execute("SELECT TOP 1 N FROM BIG WHERE N = 11998").rows.rows;
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0][0].text, "11998");
 }
