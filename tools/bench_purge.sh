@@ -100,27 +100,34 @@ for dsn in KelvarnostBench KelvarnostBenchTiny; do
 done
 
 # Runs a command, printing "wall cpu peak_kib threads" of it (threads: the most seen in /proc).
+# The wait blocks, so that the wall time ends when the command does; the threads are counted on a
+# thread beside it.
 measure() {
   /usr/bin/python3 - "$@" <<'PY'
-import os, subprocess, sys, time
+import os, subprocess, sys, threading, time
+threads = 1
+done = threading.Event()
+def count(pid):
+    global threads
+    while not done.is_set():
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("Threads:"):
+                        threads = max(threads, int(line.split()[1]))
+        except OSError:
+            pass
+        done.wait(0.002)
 t0 = time.perf_counter()
 p = subprocess.Popen(sys.argv[1:])
-threads = 1
-while True:
-    pid, status, usage = os.wait4(p.pid, os.WNOHANG)
-    if pid:
-        break
-    try:
-        with open(f"/proc/{p.pid}/status") as f:
-            for line in f:
-                if line.startswith("Threads:"):
-                    threads = max(threads, int(line.split()[1]))
-    except OSError:
-        pass
-    time.sleep(0.002)
+counter = threading.Thread(target=count, args=(p.pid,), daemon=True)
+counter.start()
+_, status, usage = os.wait4(p.pid, 0)
 wall = time.perf_counter() - t0
+done.set()
+counter.join()
 code = os.waitstatus_to_exitcode(status)
-print(f"{wall:.3f} {usage.ru_utime + usage.ru_stime:.3f} {usage.ru_maxrss} {threads} {code}", file=sys.stderr)
+print(f"{wall:.4f} {usage.ru_utime + usage.ru_stime:.3f} {usage.ru_maxrss} {threads} {code}", file=sys.stderr)
 sys.exit(code)
 PY
 }

@@ -1,15 +1,10 @@
 #include "engine/column_index.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace dbf::engine {
-
-ColumnIndex::ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount)
-    : offset_(offset),
-      width_(width),
-      count_(recordCount),
-      // Every record's print is written as it is added: no need to clear them first.
-      prints_(std::make_unique_for_overwrite<uint16_t[]>(recordCount)) {}
 
 namespace {
 
@@ -46,29 +41,37 @@ namespace {
 
 }  // namespace
 
+ColumnIndex::ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount, int parts)
+    : offset_(offset),
+      width_(width),
+      shift_(
+          static_cast<uint32_t>(16 - std::min(16, static_cast<int>(std::bit_width(recordCount))))),
+      // Each part writes its own records' links as it adds them: no need to clear them first.
+      next_(std::make_unique_for_overwrite<uint32_t[]>(recordCount)),
+      heads_(static_cast<size_t>(std::max(parts, 1))) {}
+
 uint16_t ColumnIndex::Print(const char* bytes) const {
     return PrintOf(bytes, width_);
 }
 
-void ColumnIndex::AddRecords(uint32_t first, uint32_t n, const char* records, uint32_t length) {
+void ColumnIndex::AddRecords(int part, uint32_t first, uint32_t n, const char* records,
+                             uint32_t length) {
+    auto& heads = heads_.at(static_cast<size_t>(part));
+    if (!heads) {
+        // Made on the part's own thread, whose first touch of the pages is then in parallel.
+        heads = std::make_unique_for_overwrite<uint32_t[]>(size_t{1} << (16 - shift_));
+        std::fill_n(heads.get(), size_t{1} << (16 - shift_), kEnd);
+    }
     // A chunk at a time, so that the members stay in registers.
-    uint16_t* out = prints_.get() + first;
+    uint32_t* const chains = heads.get();
+    uint32_t* const next = next_.get();
+    const uint32_t shift = shift_;
     const char* column = records + offset_;
-    for (uint32_t i = 0; i < n; ++i, column += length) out[i] = PrintOf(column, width_);
-}
-
-void ColumnIndex::Group() {
-    // A counting sort: stable, so each print's records stay in record order.
-    starts_ = std::make_unique<uint32_t[]>(kPrints + 1);
-    for (uint32_t r = 0; r < count_; ++r) ++starts_[prints_[r] + 1u];
-    for (uint32_t p = 0; p < kPrints; ++p) starts_[p + 1] += starts_[p];
-    // Each print's start serves as its cursor, which ends at the next print's start: shifted
-    // back by one, no copy of the starts is needed.
-    recnos_ = std::make_unique_for_overwrite<uint32_t[]>(count_);
-    for (uint32_t r = 0; r < count_; ++r) recnos_[starts_[prints_[r]]++] = r;
-    std::memmove(starts_.get() + 1, starts_.get(), kPrints * sizeof(uint32_t));
-    starts_[0] = 0;
-    prints_.reset();
+    for (uint32_t r = first; r < first + n; ++r, column += length) {
+        const uint32_t bucket = PrintOf(column, width_) >> shift;
+        next[r] = chains[bucket];
+        chains[bucket] = r;
+    }
 }
 
 }  // namespace dbf::engine

@@ -64,13 +64,14 @@ bool VisitByIndex(const Plan& plan, KeyCache* cache,
     }
     if (!IsSettled(identity)) return false;
     // One scan fills the index, which then answers the query as it will the next ones.
+    const int parts = PartsFor(*t.table);
     auto index = std::make_shared<ColumnIndex>(column.offset, static_cast<uint32_t>(column.width),
-                                               t.table->RecordCount());
+                                               t.table->RecordCount(), parts);
     const uint32_t length = t.table->RecordLength();
-    InParts(t.table->RecordCount(), PartsFor(*t.table), [&](int, uint32_t from, uint32_t to) {
+    InParts(t.table->RecordCount(), parts, [&](int part, uint32_t from, uint32_t to) {
         t.table->ScanChunks(
             [&](uint32_t first, uint32_t n, const char* rec) {
-                index->AddRecords(first, n, rec, length);
+                index->AddRecords(part, first, n, rec, length);
                 return true;
             },
             from, to);

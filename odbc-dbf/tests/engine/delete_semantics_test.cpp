@@ -282,7 +282,9 @@ TEST(DeleteSemantics, KeptIndexAnswersEqualitiesAndFollowsTheFile) {
 }
 
 // The kept index names records by a short print of the text, which many texts share: 70,000
-// distinct documents must collide, and each lookup still gives its own row alone.
+// distinct documents must collide, and each lookup still gives its own row alone. The table is
+// large enough to be read in parts on several threads; a text in the first record and the last
+// two gives the three rows, in record order.
 TEST(DeleteSemantics, KeptIndexTellsApartTextsOfTheSamePrint) {
     TempDir dir;
     constexpr int kDocs = 70000;
@@ -290,15 +292,21 @@ TEST(DeleteSemantics, KeptIndexTellsApartTextsOfTheSamePrint) {
         const std::string digits = std::to_string(n);
         return std::string(6 - digits.size(), ' ') + digits + "   ";
     };
+    const std::string pad(40, 'p');
     std::vector<dbf::RecordDef> journal;
-    for (int n = 0; n < kDocs; ++n) journal.push_back({{id(n), std::to_string(n)}});
-    dbf::WriteTable(dir.File("1SJOURN.DBF"), {{"IDDOC", 'C', 9}, {"N", 'N', 6}}, journal);
+    for (int n = 0; n < kDocs; ++n) journal.push_back({{id(n), std::to_string(n), pad}});
+    for (int n = kDocs; n < kDocs + 2; ++n) journal.push_back({{id(0), std::to_string(n), pad}});
+    dbf::WriteTable(dir.File("1SJOURN.DBF"), {{"IDDOC", 'C', 9}, {"N", 'N', 6}, {"P", 'C', 40}},
+                    journal);
     Settle();
     dbf::Database db(dir.Path());
     for (int n = 0; n < kDocs; n += 37) {
         const auto rows = db.Execute(KindStatement(id(n))).rows.rows;
-        ASSERT_EQ(rows.size(), 1u) << n;
-        EXPECT_EQ(rows[0][1].text, std::to_string(n));
+        std::string got;
+        for (const auto& row : rows) got += row[1].text + ";";
+        const std::string want = std::to_string(n) + ";";
+        EXPECT_EQ(got, n == 0 ? want + std::to_string(kDocs) + ";" + std::to_string(kDocs + 1) + ";"
+                              : want);
     }
 }
 
