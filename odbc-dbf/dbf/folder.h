@@ -8,9 +8,11 @@ namespace dbf {
 
 struct FolderEntry {
     std::string name;  // the file's name
-    std::string path;  // the folder's path as given, then the name
     bool regular = false;
 };
+
+// The path of `name` in `folder` (as given, with a separator when it has none at its end).
+std::string PathIn(const std::string& folder, const std::string& name);
 
 // The entries of `folder` but "." and ".."; false, with `error` saying why, when it cannot be read.
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& error);

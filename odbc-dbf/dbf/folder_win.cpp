@@ -16,13 +16,11 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, st
         error = SystemMessage(code);
         return false;
     }
-    const bool slash = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
     do {
         const std::wstring_view name(found.cFileName);
         if (name == L"." || name == L"..") continue;
-        const std::string utf8 = WideToUtf8(name);
         const DWORD attributes = found.dwFileAttributes;
-        entries.push_back({utf8, slash ? folder + utf8 : folder + "\\" + utf8,
+        entries.push_back({WideToUtf8(name),
                            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0});
     } while (::FindNextFileW(find, &found));
     const DWORD code = ::GetLastError();
@@ -32,6 +30,11 @@ bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, st
         return false;
     }
     return true;
+}
+
+std::string PathIn(const std::string& folder, const std::string& name) {
+    const bool slash = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+    return slash ? folder + name : folder + "\\" + name;
 }
 
 bool IsFolder(const std::string& folder) {

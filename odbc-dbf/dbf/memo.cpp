@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 
 #include "dbf/ascii.h"
 #include "dbf/error.h"
@@ -29,17 +30,28 @@ std::unique_ptr<MemoFile> MemoFile::Open(const std::string& tablePath,
     namespace fs = std::filesystem;
     const fs::path table = Utf8Path(tablePath);
     const std::string stem = Utf8String(table.stem());
+    const std::string folder = Utf8String(table.parent_path());
+    const auto open = [&](const std::string& name, bool fox) {
+        auto f = OpenFile(PathIn(folder, name), name, File::Mode::Read);
+        return std::unique_ptr<MemoFile>(
+            new MemoFile(std::move(f), fox, tableName + " (" + name + ")"));
+    };
+    // The name in the case of the table's own extension first: listing a base of thousands of
+    // files for every table with memo fields made a statement's cost grow with the folder.
+    const std::string tableExtension = Utf8String(table.extension());
+    const bool lower = tableExtension.size() > 1 && tableExtension[1] == 'd';
+    for (const auto& [upper, lowerCase, fox] :
+         {std::tuple{".FPT", ".fpt", true}, std::tuple{".DBT", ".dbt", false}}) {
+        const std::string name = stem + (lower ? lowerCase : upper);
+        std::error_code ec;
+        if (fs::is_regular_file(Utf8Path(PathIn(folder, name)), ec)) return open(name, fox);
+    }
     std::vector<FolderEntry> entries;
     std::string error;  // an unreadable folder has no memo file to offer
-    ListFolder(Utf8String(table.parent_path()), entries, error);
-    for (const char* ext : {".FPT", ".DBT"}) {
-        for (const auto& e : entries) {
-            if (!EqualsNoCase(e.name, stem + ext)) continue;
-            auto f = OpenFile(e.path, e.name, File::Mode::Read);
-            return std::unique_ptr<MemoFile>(
-                new MemoFile(std::move(f), ext[1] == 'F', tableName + " (" + e.name + ")"));
-        }
-    }
+    ListFolder(folder, entries, error);
+    for (const char* ext : {".FPT", ".DBT"})
+        for (const auto& e : entries)
+            if (e.regular && EqualsNoCase(e.name, stem + ext)) return open(e.name, ext[1] == 'F');
     return nullptr;
 }
 

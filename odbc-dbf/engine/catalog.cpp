@@ -47,17 +47,24 @@ std::optional<int64_t> FolderStampNs(const std::string& directory) {
 // In the folder's order: only Tables() wants them by name, and sorting thousands of entries was
 // most of the cost of a listing.
 Catalog::Listing Catalog::MakeListing(std::vector<FolderEntry>& entries,
-                                      std::optional<int64_t> stampNs) {
+                                      std::optional<int64_t> stampNs) const {
     Listing l;
     l.tables.reserve(entries.size());
     for (auto& e : entries) {
         if (!HasDbfExtension(e.name) || !e.regular) continue;
         std::string stem = e.name.substr(0, e.name.size() - 4);
-        l.tables.push_back({std::move(e.path), std::move(e.name), std::move(stem)});
+        l.tables.push_back({PathIn(directory_, e.name), std::move(e.name), std::move(stem)});
     }
     l.byUpper.reserve(l.tables.size());
-    for (size_t i = 0; i < l.tables.size(); ++i)
-        l.byUpper[UpperAscii(l.tables[i].fileName)].push_back(i);
+    l.sameName.assign(l.tables.size(), kNoTable);
+    std::vector<uint32_t> last(l.tables.size(), kNoTable);  // the last table of each first's name
+    for (uint32_t i = 0; i < l.tables.size(); ++i) {
+        const auto [at, added] = l.byUpper.try_emplace(UpperAscii(l.tables[i].fileName), i);
+        if (added) continue;
+        uint32_t& tail = last[at->second];
+        l.sameName[tail == kNoTable ? at->second : tail] = i;
+        tail = i;
+    }
     if (stampNs) {
         l.stampNs = *stampNs;
         const int64_t nowNs = SinceEpochNs(fs::file_time_type::clock::now());
@@ -114,18 +121,19 @@ TableFile Catalog::Resolve(std::string_view written) const {
     if (found == l->byUpper.end())
         throw Error("42S02", "unknown table " + std::string(written) + ": no file " + wanted +
                                  " in " + directory_);
-    if (found->second.size() > 1) {
-        std::vector<size_t> matches = found->second;
-        std::sort(matches.begin(), matches.end(), [&](size_t a, size_t b) {
+    if (l->sameName[found->second] != kNoTable) {
+        std::vector<uint32_t> matches;
+        for (uint32_t i = found->second; i != kNoTable; i = l->sameName[i]) matches.push_back(i);
+        std::sort(matches.begin(), matches.end(), [&](uint32_t a, uint32_t b) {
             return l->tables[a].fileName < l->tables[b].fileName;
         });
-        for (size_t i : matches)
+        for (uint32_t i : matches)
             if (l->tables[i].fileName == wanted) return l->tables[i];
         throw Error("HY000", "table " + std::string(written) +
                                  " is ambiguous: " + l->tables[matches[0]].fileName + " and " +
                                  l->tables[matches[1]].fileName);
     }
-    return l->tables[found->second[0]];
+    return l->tables[found->second];
 }
 
 }  // namespace dbf::engine

@@ -36,13 +36,17 @@ class Catalog {
     // (adding, removing or renaming a file moves it), and only when that time was already old
     // enough to move on the next change.
     struct Listing {
-        std::vector<TableFile> tables;                                 // as the folder lists them
-        std::unordered_map<std::string, std::vector<size_t>> byUpper;  // upper-case file name
+        std::vector<TableFile> tables;  // as the folder lists them
+        // By upper-case file name, the first of the tables of that name; `sameName` leads from
+        // each to the next (two files may differ only in case).
+        std::unordered_map<std::string, uint32_t> byUpper;
+        std::vector<uint32_t> sameName;
         int64_t stampNs = 0;
         bool reusable = false;
     };
-    static Listing MakeListing(std::vector<FolderEntry>& entries, std::optional<int64_t> stampNs);
+    Listing MakeListing(std::vector<FolderEntry>& entries, std::optional<int64_t> stampNs) const;
     const Listing& Current(bool relist) const;
+    static constexpr uint32_t kNoTable = UINT32_MAX;
 
     std::string directory_;
     mutable std::optional<Listing> listing_;

@@ -134,4 +134,29 @@ TEST_F(StoredForms, ABinaryReadOfATextMemoGetsTheStoredBytes) {
     EXPECT_EQ(GetText(stmt, 1), "Привет");  // read as text, still converted
 }
 
+// The memo file is looked for by name in the case of its table's extension, then in any case.
+TEST(MemoFiles, FoundWhateverTheCaseOfTheirNames) {
+    const struct {
+        const char* table;
+        const char* memo;
+    } cases[] = {{"L.dbf", "L.dbt"}, {"U.DBF", "U.DBT"}, {"M.DBF", "m.Dbt"}, {"N.dbf", "N.DBT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.memo);
+        TempDir tables;
+        TempOdbc odbc(tables.Path());
+        OdbcConnection conn;
+        WriteRawTable(tables.File(c.table), 0x8B, {{"NOTE", 'M', 10}}, {"         1"});
+        WriteDbaseIvMemo(tables.File(c.memo), {"memo text"});
+        ASSERT_TRUE(SQL_SUCCEEDED(conn.DriverConnect("DSN=" + odbc.Dsn()))) << conn.Diagnostic();
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        ASSERT_TRUE(SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, conn.dbc(), &stmt)));
+        std::string sql = std::string("SELECT NOTE FROM ") + c.table[0];
+        ASSERT_TRUE(
+            SQL_SUCCEEDED(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()), SQL_NTS)));
+        ASSERT_EQ(SQLFetch(stmt), SQL_SUCCESS);
+        EXPECT_EQ(Bytes(stmt, 1), "memo text");
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    }
+}
+
 }  // namespace
