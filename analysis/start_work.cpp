@@ -24,6 +24,7 @@ constexpr int kYieldsPerDictionaryTable = 101;
 constexpr int kYieldsAfterFirstPass = 10000;
 constexpr int kYieldsPerDocumentTable = 1001;
 constexpr size_t kIdLength = 9;
+constexpr int16_t kKindColumn = 2;  // of the journal's row
 constexpr size_t kNameWidth = 8;
 constexpr size_t kSystemNameWidth = 10;
 
@@ -56,7 +57,7 @@ void Yield(Controls& ui, int times) {
 std::string FirstRowValue(Recordset& rs, Connection& conn, const std::string& sql, int16_t column) {
     rs.Source = sql;
     rs.ActiveConnection = &conn;
-    rs.Open();
+    rs.Open(static_cast<int16_t>(column + 1));
     std::string value;
     if (!rs.EOF_()) value = PadRight(rs.FieldValue(column), rs.DefinedSize(column));
     rs.Close();
@@ -172,9 +173,9 @@ class AnalysisRun {
 
             rs_.Source = JournalRowSql(id);
             rs_.ActiveConnection = s_.Conn.get();
-            rs_.Open();
+            rs_.Open(kKindColumn + 1);
             if (!rs_.EOF_()) {
-                table.DocKind = PadRight(rs_.FieldValue(2), rs_.DefinedSize(2));
+                table.DocKind = PadRight(rs_.FieldValue(kKindColumn), rs_.DefinedSize(kKindColumn));
                 table.Aux = 0;
             }
             rs_.Close();

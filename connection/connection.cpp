@@ -8,6 +8,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -293,7 +294,8 @@ void Connection::Close() noexcept {
 struct Recordset::Impl {
     bool open = false;
     bool eof = true;
-    std::vector<int32_t> sizes;
+    int16_t columns = 0;
+    std::vector<int32_t> sizes;  // of the columns read
     std::vector<std::optional<std::string>> row;
 
     void CheckIndex(int16_t index) const {
@@ -304,7 +306,7 @@ struct Recordset::Impl {
 Recordset::Recordset() : impl_(std::make_unique<Impl>()) {}
 Recordset::~Recordset() = default;
 
-void Recordset::Open() {
+void Recordset::Open(int16_t wanted) {
     Impl& r = *impl_;
     if (r.open) throw DbError(kObjectOpenText);
     if (ActiveConnection == nullptr || !ActiveConnection->IsOpen())
@@ -321,11 +323,12 @@ void Recordset::Open() {
     std::vector<int32_t> sizes;
     std::vector<std::optional<std::string>> row;
     bool eof = true;
+    SQLSMALLINT columns = 0;
     if (rc != SQL_NO_DATA) {
         Check(rc, stmt, "SQLExecDirect");
-        SQLSMALLINT columns = 0;
         Check(SQLNumResultCols(stmt.Get(), &columns), stmt, "SQLNumResultCols");
-        for (SQLSMALLINT i = 1; i <= columns; ++i) {
+        const SQLSMALLINT read = wanted < 0 ? columns : std::min<SQLSMALLINT>(columns, wanted);
+        for (SQLSMALLINT i = 1; i <= read; ++i) {
             SQLCHAR name[256];
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
             SQLULEN size = 0;
@@ -340,11 +343,12 @@ void Recordset::Open() {
             if (rc != SQL_NO_DATA) {
                 Check(rc, stmt, "SQLFetch");
                 eof = false;
-                for (SQLSMALLINT i = 1; i <= columns; ++i)
+                for (SQLSMALLINT i = 1; i <= read; ++i)
                     row.push_back(ReadText(stmt, static_cast<SQLUSMALLINT>(i)));
             }
         }
     }
+    r.columns = columns;
     r.sizes = std::move(sizes);
     r.row = std::move(row);
     r.eof = eof;
@@ -358,7 +362,7 @@ bool Recordset::EOF_() const {
 
 int16_t Recordset::FieldCount() const {
     if (!impl_->open) throw DbError(kObjectClosedText);
-    return static_cast<int16_t>(impl_->sizes.size());
+    return impl_->columns;
 }
 
 std::string Recordset::FieldValue(int16_t index) const {
@@ -384,6 +388,7 @@ void Recordset::Close() noexcept {
     Impl& r = *impl_;
     r.open = false;
     r.eof = true;
+    r.columns = 0;
     r.sizes.clear();
     r.row.clear();
 }

@@ -58,8 +58,10 @@ class Recordset {
     Connection* ActiveConnection = nullptr;
 
     // Forward-only, read-only. Only the first row is read; the statement is finished when Open
-    // returns, so the record set keeps no ODBC handle.
-    void Open();
+    // returns, so the record set keeps no ODBC handle. With `columns`, only the first that many
+    // columns are described and read (a caller that wants one value of a wide row); the others
+    // then count in FieldCount but have no value or size.
+    void Open(int16_t columns = -1);
     bool EOF_() const;
     int16_t FieldCount() const;
     std::string FieldValue(int16_t index) const;  // of the current row, as text

@@ -84,6 +84,18 @@ TEST_F(ConnectionTest, RecordsetReadsTheFirstRowAsTextWithDeclaredWidths) {
     ASSERT_FALSE(rs.EOF_());
     EXPECT_EQ(rs.FieldValue(2), "   4");
     EXPECT_EQ(rs.DefinedSize(2), 4);
+    const int16_t count = rs.FieldCount();
+    const std::string first = rs.FieldValue(0);
+    rs.Close();
+
+    // Only the first columns, when asked: the others count but have no value.
+    rs.Open(3);
+    EXPECT_EQ(rs.FieldCount(), count);
+    EXPECT_EQ(rs.FieldValue(0), first);
+    EXPECT_EQ(rs.FieldValue(2), "   4");
+    EXPECT_EQ(rs.DefinedSize(2), 4);
+    EXPECT_THROW(rs.FieldValue(3), DbError);
+    EXPECT_THROW(rs.DefinedSize(3), DbError);
     rs.Close();
 }
 
