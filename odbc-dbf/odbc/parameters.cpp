@@ -22,6 +22,7 @@ namespace {
 
 std::vector<size_t> MarkerOffsets(std::string_view sql) {
     std::vector<size_t> out;
+    if (sql.find('?') == std::string_view::npos) return out;  // most statements: no second lexing
     for (const dbf::sql::Token& t : dbf::sql::Tokenize(sql))
         if (t.kind == dbf::sql::Token::Kind::Parameter) out.push_back(t.pos - 1);
     return out;

@@ -23,6 +23,7 @@ bool IsDigit(char c) {
 
 std::vector<Token> Tokenize(std::string_view sql) {
     std::vector<Token> out;
+    out.reserve(sql.size() / 4 + 8);  // about a token every four characters: no regrowing
     size_t i = 0;
     auto push = [&](Token::Kind kind, size_t start, std::string text = {}) {
         out.push_back(Token{kind, std::move(text), start + 1});
