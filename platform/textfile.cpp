@@ -12,6 +12,7 @@
 
 #include "platform/codepage.h"
 #include "platform/new_file.h"
+#include "platform/write_file.h"
 
 namespace fs = std::filesystem;
 
@@ -25,15 +26,6 @@ fs::path PathOf(const std::string& utf8) {
     std::string text = std::string(what) + " " + path;
     if (error != 0) text += ": " + std::generic_category().message(error);
     throw TextFileError(text);
-}
-
-void WriteAll(const std::string& path, const std::string& bytes, std::ios::openmode mode) {
-    errno = 0;
-    std::ofstream out(PathOf(path), mode | std::ios::binary);
-    if (!out) Fail("Не удалось открыть файл", path, errno);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) Fail("Не удалось записать файл", path, errno);
 }
 
 std::string ReadAll(const std::string& path) {
@@ -140,9 +132,9 @@ bool FileHoldsTextLines(const std::string& path, const std::vector<std::string>&
 }
 
 void AppendText(const std::string& path, const std::string& utf8) {
-    WriteAll(path, Utf8ToAnsi(utf8), std::ios::out | std::ios::app);
+    WriteFileBytes(path, Utf8ToAnsi(utf8), true);
 }
 
 void TruncateFile(const std::string& path) {
-    WriteAll(path, {}, std::ios::out | std::ios::trunc);
+    WriteFileBytes(path, {}, false);
 }

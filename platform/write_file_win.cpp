@@ -1,0 +1,23 @@
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/textfile.h"
+#include "platform/write_file.h"
+
+void WriteFileBytes(const std::string& path, const std::string& bytes, bool append) {
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    errno = 0;
+    std::ofstream out(
+        file, std::ios::binary | std::ios::out | (append ? std::ios::app : std::ios::trunc));
+    const auto fail = [&](const char* what) {
+        std::string text = std::string(what) + " " + path;
+        if (errno != 0) text += ": " + std::generic_category().message(errno);
+        throw TextFileError(text);
+    };
+    if (!out) fail("Не удалось открыть файл");
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) fail("Не удалось записать файл");
+}
