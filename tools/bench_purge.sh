@@ -13,7 +13,8 @@
 # of N * 100 documents in ten kinds (3500: about 130 MB, see tools/demo_base/demo_base.h), or
 # working:N, the same documents in the shape of a working base (150 kinds, 2,000 small catalog
 # tables, a .CDX beside every table). The default is 3500 and working:3500. Each is measured on
-# all the cores this process may use and on two (taskset -c 0,1); CORES=all or CORES=2 keeps one.
+# all the cores this process may use and on two (taskset -c 0,1); CORES lists the settings
+# instead, each `all` or a number N of cores (taskset -c 0-(N-1)): CORES=2, CORES="all 2 8".
 # A table of the ratios ends the run. WORK_DIR, when set, keeps the base there instead of a
 # temporary folder removed at the end; BENCH_ENGINE=0 skips the engine's own benchmark
 # (kelvarnost-bench-engine) that otherwise runs after the purge.
@@ -23,20 +24,19 @@ build=$(cd "${1:-$top/build}" && pwd)
 if [ $# -ne 2 ] || [ -z "${BENCH_INNER:-}" ]; then
   scales=("${@:2}")
   [ ${#scales[@]} -gt 0 ] || scales=(3500 working:3500)
-  case "${CORES:-both}" in
-    all) cores=(all) ;;
-    2) cores=(2) ;;
-    *) cores=(all 2) ;;
-  esac
+  read -r -a cores <<< "${CORES:-all 2}"
+  for c in "${cores[@]}"; do
+    [ "$c" = all ] || [[ "$c" =~ ^[1-9][0-9]*$ ]] || { echo "bench_purge: CORES: $c" >&2; exit 2; }
+  done
   summary=$(mktemp)
   trap 'rm -f "$summary"' EXIT
   for s in "${scales[@]}"; do
     for c in "${cores[@]}"; do
       echo "=== base $s, cores: $c"
-      if [ "$c" = 2 ]; then
-        BENCH_INNER=1 BENCH_SUMMARY=$summary taskset -c 0,1 "$0" "$build" "$s"
-      else
+      if [ "$c" = all ]; then
         BENCH_INNER=1 BENCH_SUMMARY=$summary "$0" "$build" "$s"
+      else
+        BENCH_INNER=1 BENCH_SUMMARY=$summary taskset -c "0-$((c - 1))" "$0" "$build" "$s"
       fi
     done
   done
