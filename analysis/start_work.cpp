@@ -49,7 +49,7 @@ void Write(const std::string& text) {
 }
 
 void Yield(Controls& ui, int times) {
-    for (int k = 0; k < times; ++k) ui.DoEvents();
+    ui.DoEventsTimes(times);
 }
 
 // Runs the query; the value of the column in the first row, padded to the column's declared

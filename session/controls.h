@@ -37,6 +37,10 @@ class Controls {
 
     // Lets the event loop run once (DoEvents); nothing in a batch run.
     virtual void DoEvents() = 0;
+    // The same `times` times in a row.
+    virtual void DoEventsTimes(int times) {
+        for (int k = 0; k < times; ++k) DoEvents();
+    }
 
     // The picture box PicProgress(index), or null when there is none.
     virtual ProgressHost* PicProgress(int16_t index) = 0;

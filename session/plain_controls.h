@@ -52,6 +52,12 @@ class PlainControls : public Controls {
         ++yields;
         if (onYield) onYield();
     }
+    // Counted at once when nothing acts on a yield: an analysis of a working base yields
+    // hundreds of thousands of times.
+    void DoEventsTimes(int times) override {
+        if (onYield) return Controls::DoEventsTimes(times);
+        yields += times;
+    }
     ProgressHost* PicProgress(int16_t index) override {
         return index == 0 ? progressHost : nullptr;
     }
