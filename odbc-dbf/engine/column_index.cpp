@@ -9,7 +9,7 @@ namespace dbf::engine {
 namespace {
 
 // Inlined into the loop that fills the index, where a call per record was a third of the cost.
-[[gnu::always_inline]] inline uint16_t PrintOf(const char* bytes, uint32_t width) {
+[[gnu::always_inline]] inline uint32_t PrintOf(const char* bytes, uint32_t width) {
     // A word at a time: a multiply per byte in a row would be the whole cost of a scan that
     // fills the index.
     uint64_t h = 0x9e3779b97f4a7c15ull;
@@ -36,7 +36,7 @@ namespace {
     }
     h *= 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 29;
-    return static_cast<uint16_t>(h >> 48);
+    return static_cast<uint32_t>(h >> 32);
 }
 
 }  // namespace
@@ -48,9 +48,10 @@ ColumnIndex::ColumnIndex(uint32_t offset, uint32_t width, uint32_t recordCount, 
           static_cast<uint32_t>(16 - std::min(16, static_cast<int>(std::bit_width(recordCount))))),
       // Each part writes its own records' links as it adds them: no need to clear them first.
       next_(std::make_unique_for_overwrite<uint32_t[]>(recordCount)),
+      checks_(std::make_unique_for_overwrite<uint16_t[]>(recordCount)),
       heads_(static_cast<size_t>(std::max(parts, 1))) {}
 
-uint16_t ColumnIndex::Print(const char* bytes) const {
+uint32_t ColumnIndex::Print(const char* bytes) const {
     return PrintOf(bytes, width_);
 }
 
@@ -65,12 +66,15 @@ void ColumnIndex::AddRecords(int part, uint32_t first, uint32_t n, const char* r
     // A chunk at a time, so that the members stay in registers.
     uint32_t* const chains = heads.get();
     uint32_t* const next = next_.get();
+    uint16_t* const checks = checks_.get();
     const uint32_t shift = shift_;
     const char* column = records + offset_;
     for (uint32_t r = first; r < first + n; ++r, column += length) {
-        const uint32_t bucket = PrintOf(column, width_) >> shift;
+        const uint32_t print = PrintOf(column, width_);
+        const uint32_t bucket = (print >> 16) >> shift;
         next[r] = chains[bucket];
         chains[bucket] = r;
+        checks[r] = static_cast<uint16_t>(print);
     }
 }
 

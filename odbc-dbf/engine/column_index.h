@@ -1,10 +1,10 @@
 #pragma once
 // Record numbers of a table by the stored bytes of one text column, for the equality lookups a
 // table gets again and again (the analysis looks up one journal row per document kind, and a
-// working base has hundreds of kinds). Each record goes into a chain by a 16-bit print of its
-// text, so that a lookup names only the records of its own chain. The scan that fills it runs in
-// parts on several threads; each part keeps chains of its own, so that no two threads write one
-// place. Every candidate is to be read and tested.
+// working base has hundreds of kinds). Each record goes into a chain by a 32-bit print of its
+// text, so that a lookup names only the records of its own chain and print. The scan that fills it
+// runs in parts on several threads; each part keeps chains of its own, so that no two threads write
+// one place. Every candidate is to be read and tested.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -23,12 +23,15 @@ class ColumnIndex {
     // column's width in bytes, padded with spaces). Once every record is added.
     template <class Visit>
     void ForEachCandidate(std::string_view stored, Visit&& visit) const {
-        const uint32_t bucket = Print(stored.data()) >> shift_;
+        const uint32_t print = Print(stored.data());
+        const uint32_t bucket = (print >> 16) >> shift_;
+        const auto check = static_cast<uint16_t>(print);
         std::vector<uint32_t> chain;
         for (const auto& heads : heads_) {
             if (!heads) continue;
             chain.clear();
-            for (uint32_t r = heads[bucket]; r != kEnd; r = next_[r]) chain.push_back(r);
+            for (uint32_t r = heads[bucket]; r != kEnd; r = next_[r])
+                if (checks_[r] == check) chain.push_back(r);
             for (auto r = chain.rbegin(); r != chain.rend(); ++r) visit(*r);
         }
     }
@@ -38,11 +41,14 @@ class ColumnIndex {
   private:
     static constexpr uint32_t kEnd = UINT32_MAX;
 
-    uint16_t Print(const char* bytes) const;
+    uint32_t Print(const char* bytes) const;
     uint32_t offset_, width_;
     // Chains by the print's high bits: about one record a chain, at most 65,536 chains.
     uint32_t shift_;
-    std::unique_ptr<uint32_t[]> next_;                // by record: the part's previous of its chain
+    std::unique_ptr<uint32_t[]> next_;  // by record: the part's previous of its chain
+    // By record, the print's low half: a chain's records of other texts are turned away without
+    // a read of each.
+    std::unique_ptr<uint16_t[]> checks_;
     std::vector<std::unique_ptr<uint32_t[]>> heads_;  // by part: each chain's last record
 };
 

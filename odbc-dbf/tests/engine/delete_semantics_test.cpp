@@ -281,7 +281,7 @@ TEST(DeleteSemantics, KeptIndexAnswersEqualitiesAndFollowsTheFile) {
     EXPECT_EQ(dates(b.db, cases[0].where), "2004-01-02;2006-01-01;");
 }
 
-// The kept index names records by a short print of the text, which many texts share: 70,000
+// The kept index chains records by a short print of the text, which many texts share: 70,000
 // distinct documents must collide, and each lookup still gives its own row alone. The table is
 // large enough to be read in parts on several threads; a text in the first record and the last
 // two gives the three rows, in record order.
