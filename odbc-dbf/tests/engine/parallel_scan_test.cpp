@@ -3,9 +3,11 @@
 // gives.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dbf/table.h"
 #include "dbf/writer.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -90,4 +92,31 @@ TEST(ParallelScan, PartsGiveWhatOneThreadGives) {
         if (flags[i] == ' ' && OldItself(i)) flags[i] = '*', ++more;
     EXPECT_EQ(db.Execute("DELETE FROM BIG WHERE DATE < {d '2005-01-01'}").rowsAffected, more);
     EXPECT_TRUE(Flags(b.dir.File("BIG.DBF")) == flags);
+}
+
+// Parts of several MiB each hand their finished stretches to the disk while they mark on: every
+// flag lands, in the stretches handed on and at the parts' borders, and no other byte changes.
+TEST(ParallelScan, MarksInLargePartsLandWhole) {
+    for (const int parts : {2, 3}) {
+        BigBase b;
+        const std::string path = b.dir.File("BIG.DBF");
+        std::string expected = ReadBytes(path);
+        std::vector<uint32_t> marks;
+        std::string flags = Flags(path);
+        for (int i = 0; i < kRecords; ++i)
+            if (!Gone(i) && (i % 7 != 0 || (i > 5000 && i < 5100)))
+                marks.push_back(i), flags[i] = '*';
+        const auto header = static_cast<size_t>(static_cast<unsigned char>(expected[8]) |
+                                                static_cast<unsigned char>(expected[9]) << 8);
+        {
+            dbf::Table table(path, "BIG", dbf::Table::Access::Write);
+            for (const uint32_t r : marks)
+                expected[header + size_t{table.RecordLength()} * r] = '*';
+            table.MarkDeleted(marks, parts);
+        }
+        const std::string after = ReadBytes(path);
+        expected.replace(1, 3, after.substr(1, 3));  // the date of the change
+        EXPECT_TRUE(Flags(path) == flags) << parts << " parts";
+        EXPECT_TRUE(after == expected) << parts << " parts: a byte besides the flags changed";
+    }
 }
