@@ -32,6 +32,10 @@ class File {
     // is written, so writes of others between these bytes stay as they are. Calls for disjoint
     // offsets may come from several threads at once.
     virtual void SetBytes(const uint64_t* offsets, size_t count, char value) = 0;
+    // The bytes [from, to) (page aligned) take no more writes for now: the file may start
+    // writing them to disk without waiting, and let go of what it holds of them. Sync still
+    // waits for them.
+    virtual void WriteBack(uint64_t from, uint64_t to) { (void)from, (void)to; }
     virtual void Sync() = 0;
     // A non-blocking exclusive advisory lock; false when another open file holds one.
     virtual bool TryLockExclusive() = 0;

@@ -92,12 +92,6 @@ class PosixFile final : public File {
                 for (size_t i = 0; i < count; ++i) whole[offsets[i]] = value;
             };
             if (!WithBusGuard(whole, mapLength_, set)) CutShort();
-            // Pages done with leave the mapping a stretch at a time (they stay dirty in the page
-            // cache), so that the process holds a part of the file, not all of it.
-            constexpr uint64_t kStretch = 8 << 20;
-            const uint64_t from = offsets[0] / kStretch * kStretch;
-            const uint64_t to = offsets[count - 1] / kStretch * kStretch;
-            if (to > from) ::madvise(whole + from, static_cast<size_t>(to - from), MADV_DONTNEED);
             return;
         }
         // No room to map the whole file (a 32-bit process), or bytes past its mapping: the pages
@@ -117,6 +111,21 @@ class PosixFile final : public File {
         if (!whole) CutShort();
     }
 
+    void WriteBack(uint64_t from, uint64_t to) override {
+        {
+            // Out of the mapping first: cleaning a page still mapped costs every core running
+            // this process a TLB flush. The pages stay dirty in the page cache.
+            const std::lock_guard<std::mutex> hold(mapLock_);
+            if (map_ && to <= mapLength_)
+                ::madvise(map_ + from, static_cast<size_t>(to - from), MADV_DONTNEED);
+        }
+#ifdef SYNC_FILE_RANGE_WRITE
+        // A failure here shows again in Sync.
+        ::sync_file_range(fd_, static_cast<off_t>(from), static_cast<off_t>(to - from),
+                          SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+
     void Sync() override {
         Unmap();
         // The data and the size; the file's times need not survive a crash for the marks to.
@@ -132,7 +141,9 @@ class PosixFile final : public File {
         return true;
     }
 
-    const std::string& DisplayName() const override { return name_; }
+    const std::string& DisplayName() const override {
+        return name_;
+    }
 
   private:
     // The whole file mapped once for the flags of a statement, whose parts set them from several

@@ -1,22 +1,19 @@
 #pragma once
-// Work split in parts, each on a thread of its own: the scans of a large table and the setting of
+// Work split in parts, each on a thread: the scans of a large table and the setting of
 // its flags.
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 namespace dbf {
 
-#ifdef _WIN32
-// Runs run(0) on the calling thread and run(1) .. run(parts - 1) on the system's thread pool,
-// whose threads outlive the call: a thread of its own costs each part about a millisecond to
-// start under Wine (tens of microseconds on Linux), more than a part of a small table takes.
+// Runs run(0) on the calling thread and run(1) .. run(parts - 1) on worker threads that outlive
+// the call (the system's thread pool on Windows): a thread of its own costs each part tens of
+// microseconds to start and end on Linux, about a millisecond under Wine, more than a part of a
+// small table takes. The caller runs the parts no worker has started.
 void RunOnPool(int parts, const std::function<void(int)>& run);
-#endif
 
 // Runs body(part, from, to) over `parts` consecutive ranges of 0..n - 1, part 0 on the calling
 // thread; when no more threads can be had, the parts left run there too. The first exception of a
@@ -39,20 +36,7 @@ void InParts(Count n, int parts, Body&& body) {
             errors[static_cast<size_t>(p)] = std::current_exception();
         }
     };
-#ifdef _WIN32
     RunOnPool(parts, run);
-#else
-    std::vector<std::thread> pool;
-    int p = 1;
-    try {
-        for (; p < parts; ++p) pool.emplace_back(run, p);
-    } catch (const std::system_error&) {
-        // No more threads: the parts left run here.
-    }
-    run(0);
-    for (int q = p; q < parts; ++q) run(q);
-    for (auto& t : pool) t.join();
-#endif
     for (auto& e : errors)
         if (e) std::rethrow_exception(e);
 }

@@ -21,6 +21,9 @@ constexpr uint32_t kHeaderSize = 32;
 constexpr uint32_t kDescriptorSize = 32;
 constexpr size_t kBufferBytes = 256 << 10;  // stays in a core's own cache while it is read
 constexpr uint64_t kWindowBytes = 1 << 20;
+// What a part of the marks hands to the disk at once, while it marks further on: whole huge
+// pages, the largest page cache folio, so that none is written back while a part still marks it.
+constexpr uint64_t kStretchBytes = 2 << 20;
 
 uint32_t Le16(const unsigned char* p) {
     return p[0] | (p[1] << 8);
@@ -304,6 +307,10 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos, int parts) {
     InParts(recnos.size(), parts, [&](int part, size_t from, size_t to) {
         std::vector<uint64_t> offsets;
         try {
+            if (from == to) return;
+            // Stretches from here on hold this part's records alone.
+            uint64_t handed =
+                (RecordOffset(recnos[from]) + kStretchBytes - 1) / kStretchBytes * kStretchBytes;
             for (size_t at = from; at < to && !failed.load(std::memory_order_relaxed);) {
                 const uint64_t start = RecordOffset(recnos[at]);
                 offsets.clear();
@@ -312,6 +319,9 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos, int parts) {
                     offsets.push_back(RecordOffset(recnos[j++]));
                 file_->SetBytes(offsets.data(), offsets.size(), '*');
                 done[static_cast<size_t>(part)] += j - at;
+                // The stretches before the last flag's are done with: later flags lie past it.
+                const uint64_t upTo = offsets.back() / kStretchBytes * kStretchBytes;
+                if (upTo > handed) file_->WriteBack(handed, upTo), handed = upTo;
                 at = j;
             }
         } catch (...) {

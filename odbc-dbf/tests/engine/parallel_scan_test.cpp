@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "dbf/table.h"
 #include "dbf/writer.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -111,4 +113,31 @@ TEST(ParallelScan, TopTakesTheFirstRowsAcrossGrowingReads) {
     const auto last = db.Execute("SELECT TOP 1 N FROM BIG WHERE N = 11998").rows.rows;
     ASSERT_EQ(last.size(), 1u);
     EXPECT_EQ(last[0][0].text, "11998");
+}
+
+// Parts of several MiB each hand their finished stretches to the disk while they mark on: every
+// flag lands, in the stretches handed on and at the parts' borders, and no other byte changes.
+TEST(ParallelScan, MarksInLargePartsLandWhole) {
+    for (const int parts : {2, 3}) {
+        BigBase b;
+        const std::string path = b.dir.File("BIG.DBF");
+        std::string expected = ReadBytes(path);
+        std::vector<uint32_t> marks;
+        std::string flags = Flags(path);
+        for (int i = 0; i < kRecords; ++i)
+            if (!Gone(i) && (i % 7 != 0 || (i > 5000 && i < 5100)))
+                marks.push_back(i), flags[i] = '*';
+        const auto header = static_cast<size_t>(static_cast<unsigned char>(expected[8]) |
+                                                static_cast<unsigned char>(expected[9]) << 8);
+        {
+            dbf::Table table(path, "BIG", dbf::Table::Access::Write);
+            for (const uint32_t r : marks)
+                expected[header + size_t{table.RecordLength()} * r] = '*';
+            table.MarkDeleted(marks, parts);
+        }
+        const std::string after = ReadBytes(path);
+        expected.replace(1, 3, after.substr(1, 3));  // the date of the change
+        EXPECT_TRUE(Flags(path) == flags) << parts << " parts";
+        EXPECT_TRUE(after == expected) << parts << " parts: a byte besides the flags changed";
+    }
 }
