@@ -307,9 +307,11 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos, int parts) {
         std::vector<uint64_t> offsets;
         try {
             if (from == to) return;
-            // Stretches from here on hold this part's records alone.
-            uint64_t handed =
-                (RecordOffset(recnos[from]) + kStretchBytes - 1) / kStretchBytes * kStretchBytes;
+            // Stretches from here on hold this part's records alone (the first part's, from the
+            // start of the file).
+            uint64_t handed = part == 0 ? 0
+                                        : (RecordOffset(recnos[from]) + kStretchBytes - 1) /
+                                              kStretchBytes * kStretchBytes;
             for (size_t at = from; at < to && !failed.load(std::memory_order_relaxed);) {
                 const uint64_t start = RecordOffset(recnos[at]);
                 offsets.clear();
