@@ -1,7 +1,9 @@
 #include "engine/join_sides.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/dense_keys.h"
 #include "engine/settled.h"
@@ -26,9 +28,21 @@ JoinSide CachedKeys(const Plan& plan, int side, const BoundColumn& column, size_
 void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stride, KeyCache* cache,
               JoinSide& s) {
     const PlannedTable& t = plan.tables[side];
-    KeyColumn keys(column, stride);
-    keys.Reserve(t.table->RecordCount());
-    ScanFiltered(plan, side, [&](uint32_t r, const char* rec) { return keys.Add(r, rec), true; });
+    // In parts on threads of their own, each filling a column on its own stack (columns side by
+    // side would pass their cache lines between the cores at every key); the first part's is
+    // sized for all, and the others' keys follow it there in record order.
+    const int parts = PartsFor(*t.table);
+    std::vector<std::optional<KeyColumn>> pieces(static_cast<size_t>(parts));
+    InParts(t.table->RecordCount(), parts, [&](int part, uint32_t from, uint32_t to) {
+        KeyColumn mine(column, stride);
+        mine.Reserve(part == 0 ? t.table->RecordCount() : to - from);
+        ScanFiltered(
+            plan, side, [&](uint32_t r, const char* rec) { return mine.Add(r, rec), true; }, from,
+            to);
+        pieces[static_cast<size_t>(part)].emplace(std::move(mine));
+    });
+    KeyColumn keys = std::move(*pieces[0]);
+    for (size_t p = 1; p < pieces.size(); ++p) keys.Append(*pieces[p]);
     s.set = std::make_shared<KeySet>(std::move(keys));
     // A file changed within the last tick may change again without its times moving.
     s.kept = !s.signature.empty() && IsSettled(s.identity);
