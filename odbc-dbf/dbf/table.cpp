@@ -21,9 +21,11 @@ constexpr uint32_t kHeaderSize = 32;
 constexpr uint32_t kDescriptorSize = 32;
 constexpr size_t kBufferBytes = 256 << 10;  // stays in a core's own cache while it is read
 constexpr uint64_t kWindowBytes = 1 << 20;
-// What a part of the marks hands to the disk at once, while it marks further on: whole huge
-// pages, the largest page cache folio, so that none is written back while a part still marks it.
-constexpr uint64_t kStretchBytes = 2 << 20;
+// What a part of the marks hands to the disk at once, while it marks further on. A page cache
+// folio across a stretch's end that the part still marks is written twice, and cleaning its mapped
+// pages costs a TLB flush; stretches of whole huge pages (2 MiB, the largest folio) never share
+// one, but keep the disk waiting longer than that costs.
+constexpr uint64_t kStretchBytes = 512 << 10;
 
 uint32_t Le16(const unsigned char* p) {
     return p[0] | (p[1] << 8);
