@@ -122,8 +122,14 @@ std::vector<uint32_t> JoinSides::DenseMatches() const {
     const uint32_t records = t.table->RecordCount();
     const uint32_t length = t.table->RecordLength();
     std::vector<OfPart<std::vector<uint32_t>>> found(parts_);
+    // A text key wide enough is tested where it lies in the record, not packed first.
+    const BoundColumn& column = Column(side);
+    const std::optional<DenseKeys::TextProbe> text =
+        column.cls == ValueClass::Text && column.type != 'L'
+            ? dense.ForText(static_cast<size_t>(column.width))
+            : std::nullopt;
     InParts(records, parts_, [&](int part, uint32_t from, uint32_t to) {
-        const KeyColumn maker(Column(side), stride_);
+        const KeyColumn maker(column, stride_);
         const RecordFilter filter(t.filters, side);
         std::vector<uint64_t> key(maker.Words());
         // Not zeroed: only the pages the matches reach are touched.
@@ -131,6 +137,18 @@ std::vector<uint32_t> JoinSides::DenseMatches() const {
         size_t n = 0;
         t.table->ScanChunks(
             [&](uint32_t first, uint32_t count, const char* rec) {
+                if (text) {
+                    const DenseKeys::TextProbe& probe = *text;
+                    const uint32_t at = column.offset;
+                    size_t m = n;
+                    for (uint32_t i = 0; i < count; ++i, rec += length) {
+                        out[m] = first + i;
+                        m += *rec != '*' && filter.Passes(rec) &&
+                             dense.ContainsText(probe, rec + at);
+                    }
+                    n = m;
+                    return true;
+                }
                 for (uint32_t i = 0; i < count; ++i, rec += length) {
                     if (*rec == '*' || !filter.Passes(rec) || !maker.Make(rec, key.data()))
                         continue;
