@@ -39,6 +39,9 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
+    // Each statement of a purge allocates and frees blocks of megabytes (read buffers, keys,
+    // record numbers): kept in the heap, the next statement finds their pages already there
+    // instead of taking a page fault on each again.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif

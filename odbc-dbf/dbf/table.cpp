@@ -21,9 +21,11 @@ constexpr uint32_t kHeaderSize = 32;
 constexpr uint32_t kDescriptorSize = 32;
 constexpr size_t kBufferBytes = 256 << 10;  // stays in a core's own cache while it is read
 constexpr uint64_t kWindowBytes = 1 << 20;
-// What a part of the marks hands to the disk at once, while it marks further on: whole huge
-// pages, the largest page cache folio, so that none is written back while a part still marks it.
-constexpr uint64_t kStretchBytes = 2 << 20;
+// What a part of the marks hands to the disk at once, while it marks further on. A page cache
+// folio across a stretch's end that the part still marks is written twice, and cleaning its mapped
+// pages costs a TLB flush; stretches of whole huge pages (2 MiB, the largest folio) never share
+// one, but keep the disk waiting longer than that costs.
+constexpr uint64_t kStretchBytes = 512 << 10;
 
 uint32_t Le16(const unsigned char* p) {
     return p[0] | (p[1] << 8);
@@ -308,9 +310,11 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos, int parts) {
         std::vector<uint64_t> offsets;
         try {
             if (from == to) return;
-            // Stretches from here on hold this part's records alone.
-            uint64_t handed =
-                (RecordOffset(recnos[from]) + kStretchBytes - 1) / kStretchBytes * kStretchBytes;
+            // Stretches from here on hold this part's records alone (the first part's, from the
+            // start of the file).
+            uint64_t handed = part == 0 ? 0
+                                        : (RecordOffset(recnos[from]) + kStretchBytes - 1) /
+                                              kStretchBytes * kStretchBytes;
             for (size_t at = from; at < to && !failed.load(std::memory_order_relaxed);) {
                 const uint64_t start = RecordOffset(recnos[at]);
                 offsets.clear();

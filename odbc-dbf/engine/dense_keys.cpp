@@ -79,4 +79,26 @@ std::unique_ptr<DenseKeys> DenseKeys::Build(const KeyColumn& keys) {
     return set;
 }
 
+std::optional<DenseKeys::TextProbe> DenseKeys::ForText(size_t width) const {
+    // The keys' last four bytes are zero; bytes past the field must be spaces in every key.
+    const size_t bytes = words_ * 8 - 4;
+    if (width < 8 || width > 16 || width > bytes) return std::nullopt;
+    const auto fixed = [&](size_t at) {
+        return ((fixedMask_[at / 8] >> (at % 8 * 8)) & 0xFF) != 0;
+    };
+    const auto byte = [&](size_t at) { return (fixedBytes_[at / 8] >> (at % 8 * 8)) & 0xFF; };
+    for (size_t at = width; at < bytes; ++at)
+        if (!fixed(at) || byte(at) != ' ') return std::nullopt;
+    TextProbe probe;
+    probe.width = width;
+    for (size_t b = 0; b < 8; ++b) {
+        const size_t head = b, tail = width - 8 + b;
+        if (fixed(head)) probe.headMask |= uint64_t{0xFF} << (b * 8);
+        probe.headBytes |= fixed(head) ? byte(head) << (b * 8) : 0;
+        if (fixed(tail)) probe.tailMask |= uint64_t{0xFF} << (b * 8);
+        probe.tailBytes |= fixed(tail) ? byte(tail) << (b * 8) : 0;
+    }
+    return probe;
+}
+
 }  // namespace dbf::engine

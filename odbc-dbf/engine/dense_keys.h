@@ -4,8 +4,11 @@
 // the bytes read as the digits of a mixed-radix number that numbers the bits. A probe is then a
 // few table look-ups and one bit that stays in the cache, where a hash probe misses it. Only for
 // membership: which keys repeat is not kept, only whether any does.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/hash_join.h"
@@ -22,6 +25,28 @@ class DenseKeys {
         for (size_t w = 0; w < words_; ++w)
             if ((key[w] & fixedMask_[w]) != fixedBytes_[w]) return false;
         const auto* bytes = reinterpret_cast<const unsigned char*>(key);
+        uint64_t number = 0;
+        for (const Digit& d : digits_) number += d.value[bytes[d.at]];
+        return number < bits_ && ((set_[number / 64] >> (number % 64)) & 1u) != 0;
+    }
+    // How to test a text field of some width in place, without packing its key: its first and
+    // last eight bytes against the bytes every key has alike there.
+    struct TextProbe {
+        size_t width = 0;
+        uint64_t headMask = 0, headBytes = 0, tailMask = 0, tailBytes = 0;
+    };
+    // Set when every key is a text of at most two words' bytes past which all are spaces, so that
+    // a field of `width` bytes (8 or more) holds the whole of its key.
+    std::optional<TextProbe> ForText(size_t width) const;
+    // Contains() of the field's key, its bytes read where they are.
+    bool ContainsText(const TextProbe& probe, const char* field) const {
+        uint64_t head, tail;
+        std::memcpy(&head, field, sizeof head);
+        std::memcpy(&tail, field + probe.width - sizeof tail, sizeof tail);
+        if ((head & probe.headMask) != probe.headBytes ||
+            (tail & probe.tailMask) != probe.tailBytes)
+            return false;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(field);
         uint64_t number = 0;
         for (const Digit& d : digits_) number += d.value[bytes[d.at]];
         return number < bits_ && ((set_[number / 64] >> (number % 64)) & 1u) != 0;

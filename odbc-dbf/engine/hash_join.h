@@ -53,6 +53,11 @@ class KeyColumn {
         keys_.reserve(records * words_);
         recnos_.reserve(records);
     }
+    // Appends the keys of `other`, of the same column, after these.
+    void Append(const KeyColumn& other) {
+        keys_.insert(keys_.end(), other.keys_.begin(), other.keys_.end());
+        recnos_.insert(recnos_.end(), other.recnos_.begin(), other.recnos_.end());
+    }
     size_t Size() const { return recnos_.size(); }
     size_t Words() const { return words_; }
     const uint64_t* Key(size_t i) const { return keys_.data() + i * words_; }

@@ -1,7 +1,9 @@
 #include "engine/join_sides.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/dense_keys.h"
 #include "engine/settled.h"
@@ -26,9 +28,21 @@ JoinSide CachedKeys(const Plan& plan, int side, const BoundColumn& column, size_
 void ScanKeys(const Plan& plan, int side, const BoundColumn& column, size_t stride, KeyCache* cache,
               JoinSide& s) {
     const PlannedTable& t = plan.tables[side];
-    KeyColumn keys(column, stride);
-    keys.Reserve(t.table->RecordCount());
-    ScanFiltered(plan, side, [&](uint32_t r, const char* rec) { return keys.Add(r, rec), true; });
+    // In parts on threads of their own, each filling a column on its own stack (columns side by
+    // side would pass their cache lines between the cores at every key); the first part's is
+    // sized for all, and the others' keys follow it there in record order.
+    const int parts = PartsFor(*t.table);
+    std::vector<std::optional<KeyColumn>> pieces(static_cast<size_t>(parts));
+    InParts(t.table->RecordCount(), parts, [&](int part, uint32_t from, uint32_t to) {
+        KeyColumn mine(column, stride);
+        mine.Reserve(part == 0 ? t.table->RecordCount() : to - from);
+        ScanFiltered(
+            plan, side, [&](uint32_t r, const char* rec) { return mine.Add(r, rec), true; }, from,
+            to);
+        pieces[static_cast<size_t>(part)].emplace(std::move(mine));
+    });
+    KeyColumn keys = std::move(*pieces[0]);
+    for (size_t p = 1; p < pieces.size(); ++p) keys.Append(*pieces[p]);
     s.set = std::make_shared<KeySet>(std::move(keys));
     // A file changed within the last tick may change again without its times moving.
     s.kept = !s.signature.empty() && IsSettled(s.identity);
@@ -108,8 +122,14 @@ std::vector<uint32_t> JoinSides::DenseMatches() const {
     const uint32_t records = t.table->RecordCount();
     const uint32_t length = t.table->RecordLength();
     std::vector<OfPart<std::vector<uint32_t>>> found(parts_);
+    // A text key wide enough is tested where it lies in the record, not packed first.
+    const BoundColumn& column = Column(side);
+    const std::optional<DenseKeys::TextProbe> text =
+        column.cls == ValueClass::Text && column.type != 'L'
+            ? dense.ForText(static_cast<size_t>(column.width))
+            : std::nullopt;
     InParts(records, parts_, [&](int part, uint32_t from, uint32_t to) {
-        const KeyColumn maker(Column(side), stride_);
+        const KeyColumn maker(column, stride_);
         const RecordFilter filter(t.filters, side);
         std::vector<uint64_t> key(maker.Words());
         // Not zeroed: only the pages the matches reach are touched.
@@ -117,6 +137,18 @@ std::vector<uint32_t> JoinSides::DenseMatches() const {
         size_t n = 0;
         t.table->ScanChunks(
             [&](uint32_t first, uint32_t count, const char* rec) {
+                if (text) {
+                    const DenseKeys::TextProbe& probe = *text;
+                    const uint32_t at = column.offset;
+                    size_t m = n;
+                    for (uint32_t i = 0; i < count; ++i, rec += length) {
+                        out[m] = first + i;
+                        m += *rec != '*' && filter.Passes(rec) &&
+                             dense.ContainsText(probe, rec + at);
+                    }
+                    n = m;
+                    return true;
+                }
                 for (uint32_t i = 0; i < count; ++i, rec += length) {
                     if (*rec == '*' || !filter.Passes(rec) || !maker.Make(rec, key.data()))
                         continue;

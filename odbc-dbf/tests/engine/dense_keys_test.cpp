@@ -48,9 +48,16 @@ KeyColumn Keys(const std::vector<std::string>& texts, int width) {
     return keys;
 }
 
+// The packed key's answer; the field read in place, where the set allows it, gives the same.
 bool Contains(const DenseKeys& set, const std::string& text, int width) {
     const KeyColumn probe = Keys({text}, width);
-    return set.Contains(probe.Key(0));
+    const bool packed = set.Contains(probe.Key(0));
+    if (const auto inPlace = set.ForText(static_cast<size_t>(width))) {
+        std::string field = text;
+        field.resize(static_cast<size_t>(width), ' ');
+        EXPECT_EQ(set.ContainsText(*inPlace, field.data()), packed) << "[" << text << "] in place";
+    }
+    return packed;
 }
 
 }  // namespace
@@ -84,6 +91,16 @@ TEST(DenseKeys, HoldsExactlyTheKeysOfTheSide) {
     // Probed from a wider column: past the side's own width only spaces match.
     EXPECT_TRUE(Contains(*set, some, 12));
     EXPECT_FALSE(Contains(*set, some + "  x", 12));
+    EXPECT_TRUE(set->ForText(9) && set->ForText(12));
+    // In place only when the field holds the whole key: not too narrow or too wide to read in
+    // two words, and not where a key has more than spaces past it.
+    EXPECT_FALSE(set->ForText(7) || set->ForText(17));
+    const auto longer = DenseKeys::Build(Keys({Id(1) + " A", Id(2) + " B"}, 12));
+    ASSERT_NE(longer, nullptr);
+    EXPECT_FALSE(longer->ForText(9));
+    EXPECT_TRUE(longer->ForText(12));
+    EXPECT_FALSE(Contains(*longer, Id(1), 12));
+    EXPECT_TRUE(Contains(*longer, Id(2) + " B", 12));
 }
 
 TEST(DenseKeys, RefusesSparseKeysAndTellsRepeats) {

@@ -115,6 +115,26 @@ TEST(ParallelScan, TopTakesTheFirstRowsAcrossGrowingReads) {
     EXPECT_EQ(last[0][0].text, "11998");
 }
 
+// BIG first: its keys are the ones read and kept, in parts; the pairs come in BIG's record order.
+TEST(ParallelScan, KeysReadInPartsGiveWhatOneThreadGives) {
+    BigBase b;
+    dbf::Database db(b.dir.Path());
+    const std::string join =
+        " FROM BIG b, `1SJOURN` j WHERE b.IDDOC = j.IDDOC AND b.DATE < {d '2005-01-01'}";
+    std::string rows;
+    int joined = 0;
+    for (int i = 0; i < kRecords; ++i)
+        if (!Gone(i) && OldItself(i) && i % kDocs < kJournal)
+            ++joined, rows += std::to_string(i) + ";";
+    for (int pass = 0; pass < 2; ++pass) {  // the first reads BIG's keys, the second reuses them
+        EXPECT_EQ(db.Execute("SELECT COUNT(*)" + join).rows.rows.at(0).at(0).text,
+                  std::to_string(joined));
+        std::string got;
+        for (const auto& row : db.Execute("SELECT b.N" + join).rows.rows) got += row[0].text + ";";
+        EXPECT_TRUE(got == rows) << "the join's rows differ or are out of file order";
+    }
+}
+
 // Parts of several MiB each hand their finished stretches to the disk while they mark on: every
 // flag lands, in the stretches handed on and at the parts' borders, and no other byte changes.
 TEST(ParallelScan, MarksInLargePartsLandWhole) {
