@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/parts.h"
 #include "engine/delete.h"
 #include "engine/index_lookup.h"
 #include "engine/join.h"
@@ -23,8 +24,20 @@ StatementResult QuerySingle(Plan& plan, KeyCache* cache) {
     const RowBuilder rows(plan);
     const int64_t limit = plan.top.value_or(-1);
     if (rows.CountsOnly()) {
+        // In parts, as a DELETE scans: the purge counts the journal's rows of unknown kinds
+        // before it deletes them.
+        const int parts = PartsFor(*plan.tables[0].table);
+        std::vector<OfPart<int64_t>> counts(static_cast<size_t>(parts));
+        if (!plan.never)
+            InParts(plan.tables[0].table->RecordCount(), parts,
+                    [&](int part, uint32_t from, uint32_t to) {
+                        int64_t n = 0;
+                        ScanFiltered(
+                            plan, 0, [&](uint32_t, const char*) { return ++n, true; }, from, to);
+                        counts[static_cast<size_t>(part)].value = n;
+                    });
         int64_t n = 0;
-        if (!plan.never) ScanFiltered(plan, 0, [&](uint32_t, const char*) { return ++n, true; });
+        for (const auto& c : counts) n += c.value;
         if (limit != 0) result.rows.rows.push_back({Cell{false, std::to_string(n)}});
         return result;
     }

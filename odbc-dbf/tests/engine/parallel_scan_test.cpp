@@ -104,6 +104,7 @@ TEST(ParallelScan, TopTakesTheFirstRowsAcrossGrowingReads) {
     std::vector<std::string> all;
     for (const auto& row : db.Execute("SELECT" + where).rows.rows) all.push_back(row[0].text);
     ASSERT_EQ(all.size(), 3636u);
+    EXPECT_EQ(db.Execute("SELECT COUNT(*) " + where.substr(3)).rows.rows.at(0).at(0).text, "3636");
     for (const size_t n : {1u, 31u, 33u, 500u, 3636u, 5000u}) {
         const auto rows = db.Execute("SELECT TOP " + std::to_string(n) + where).rows.rows;
         ASSERT_EQ(rows.size(), std::min(n, all.size())) << "TOP " << n;
