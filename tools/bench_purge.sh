@@ -254,7 +254,7 @@ for name, pages in marked.items():
     total += len(pages)
 write_sync = time.perf_counter() - t0
 analysis_floor = read_once(analysed)
-print(f"{read_all:.3f} {total} {write_sync:.3f} {len(marked)} {analysis_floor:.3f}")
+print(f"{read_all:.4f} {total} {write_sync:.4f} {len(marked)} {analysis_floor:.4f}")
 PY
 )
 floor=$(awk -v a="$read_all" -v b="$write_sync" 'BEGIN { printf "%.3f", a + b }')
