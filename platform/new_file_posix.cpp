@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/fd_write_posix.h"
 #include "platform/new_file.h"
 #include "platform/textfile.h"
 
@@ -23,18 +24,7 @@ bool WriteNewFile(const std::string& path, const std::string& bytes) {
         if (errno == EEXIST) return false;
         Fail("Не удалось открыть файл", path, errno);
     }
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 && error == 0) error = errno;
+    const int error = WriteAndClose(fd, bytes);
     if (error != 0) {
         ::unlink(path.c_str());
         Fail("Не удалось записать файл", path, error);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/fd_write_posix.h"
 #include "platform/textfile.h"
 #include "platform/write_file.h"
 
@@ -21,17 +22,6 @@ void WriteFileBytes(const std::string& path, const std::string& bytes, bool appe
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
     if (fd < 0) Fail("Не удалось открыть файл", path, errno);
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = n < 0 ? errno : EIO;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 && error == 0) error = errno;
+    const int error = WriteAndClose(fd, bytes);
     if (error != 0) Fail("Не удалось записать файл", path, error);
 }
