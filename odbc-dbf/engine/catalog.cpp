@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "dbf/ascii.h"
 #include "dbf/error.h"
@@ -57,13 +58,10 @@ Catalog::Listing Catalog::MakeListing(std::vector<FolderEntry>& entries,
     }
     l.byUpper.reserve(l.tables.size());
     l.sameName.assign(l.tables.size(), kNoTable);
-    std::vector<uint32_t> last(l.tables.size(), kNoTable);  // the last table of each first's name
     for (uint32_t i = 0; i < l.tables.size(); ++i) {
         const auto [at, added] = l.byUpper.try_emplace(UpperAscii(l.tables[i].fileName), i);
-        if (added) continue;
-        uint32_t& tail = last[at->second];
-        l.sameName[tail == kNoTable ? at->second : tail] = i;
-        tail = i;
+        // In any order behind the first: Resolve sorts them by name.
+        if (!added) l.sameName[i] = std::exchange(l.sameName[at->second], i);
     }
     if (stampNs) {
         l.stampNs = *stampNs;

@@ -60,8 +60,9 @@ void ColumnIndex::AddRecords(int part, uint32_t first, uint32_t n, const char* r
     auto& heads = heads_.at(static_cast<size_t>(part));
     if (!heads) {
         // Made on the part's own thread, whose first touch of the pages is then in parallel.
-        heads = std::make_unique_for_overwrite<uint32_t[]>(size_t{1} << (16 - shift_));
-        std::fill_n(heads.get(), size_t{1} << (16 - shift_), kEnd);
+        const size_t chains = size_t{1} << (16 - shift_);
+        heads = std::make_unique_for_overwrite<uint32_t[]>(chains);
+        std::fill_n(heads.get(), chains, kEnd);
     }
     // A chunk at a time, so that the members stay in registers.
     uint32_t* const chains = heads.get();

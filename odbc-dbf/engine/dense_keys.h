@@ -24,10 +24,7 @@ class DenseKeys {
     bool Contains(const uint64_t* key) const {
         for (size_t w = 0; w < words_; ++w)
             if ((key[w] & fixedMask_[w]) != fixedBytes_[w]) return false;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(key);
-        uint64_t number = 0;
-        for (const Digit& d : digits_) number += d.value[bytes[d.at]];
-        return number < bits_ && ((set_[number / 64] >> (number % 64)) & 1u) != 0;
+        return HasNumberOf(reinterpret_cast<const unsigned char*>(key));
     }
     // How to test a text field of some width in place, without packing its key: its first and
     // last eight bytes against the bytes every key has alike there.
@@ -46,10 +43,7 @@ class DenseKeys {
         if ((head & probe.headMask) != probe.headBytes ||
             (tail & probe.tailMask) != probe.tailBytes)
             return false;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(field);
-        uint64_t number = 0;
-        for (const Digit& d : digits_) number += d.value[bytes[d.at]];
-        return number < bits_ && ((set_[number / 64] >> (number % 64)) & 1u) != 0;
+        return HasNumberOf(reinterpret_cast<const unsigned char*>(field));
     }
     // No key appears twice: a count of matching probes is then a count of pairs.
     bool Unique() const { return unique_; }
@@ -60,6 +54,14 @@ class DenseKeys {
         size_t at = 0;        // byte of the packed key
         uint32_t value[256];  // the byte's digit times its place value, or kAbsent
     };
+    // Whether the number the digits make of the key's bytes is a member; the bytes every key has
+    // alike tested already.
+    bool HasNumberOf(const unsigned char* bytes) const {
+        uint64_t number = 0;
+        for (const Digit& d : digits_) number += d.value[bytes[d.at]];
+        return number < bits_ && ((set_[number / 64] >> (number % 64)) & 1u) != 0;
+    }
+
     size_t words_ = 0;
     std::vector<uint64_t> fixedMask_;   // per word: the bytes every key has alike
     std::vector<uint64_t> fixedBytes_;  // and what they hold
