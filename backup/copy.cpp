@@ -21,12 +21,43 @@ size_t ChunkAt(uint64_t at, uint64_t size) {
     return static_cast<size_t>(size - at < kChunk ? size - at : kChunk);
 }
 
+// Whatever the size of the file, it was read as it is now; then the copy goes to the disk.
+std::string Finish(SourceFile& source, uint64_t size, TargetFile* target, const CopyJob& job,
+                   Sha256& hash) {
+    if (source.Size() != size)
+        throw BackupError("файл " + source.Path() + " изменился во время чтения");
+    if (target && job.flushEach) {
+        target->Finish();
+    } else if (target) {
+        target->Close();
+    }
+    return hash.HexDigest();
+}
+
+void Advance(CopyJob& job, const std::string& name, size_t n) {
+    job.done += n;
+    if (job.progress) job.progress(name, job.done, job.total);
+}
+
 }  // namespace
 
 std::string CopyHashed(SourceFile& source, TargetFile* target, const std::string& name,
                        CopyJob& job) {
     const uint64_t size = source.Size();
     if (job.progress) job.progress(name, job.done, job.total);
+    Sha256 hash;
+    if (size <= kChunk) {
+        // One chunk: threads of its own would cost more than they save, and a base holds
+        // hundreds of such files.
+        const auto chunk =
+            std::make_unique_for_overwrite<unsigned char[]>(std::max<size_t>(size, 1));
+        const size_t n = size > 0 ? source.ReadAt(0, chunk.get(), static_cast<size_t>(size)) : 0;
+        if (n != size) throw BackupError("файл " + source.Path() + " изменился во время чтения");
+        hash.Update(chunk.get(), n);
+        if (target) target->Write(chunk.get(), n);
+        Advance(job, name, n);
+        return Finish(source, size, target, job, hash);
+    }
     // Each chunk is read once, and those same bytes are hashed and written: a writer that
     // ignores the locks can make the copy old, never different from its hash. The next chunk is
     // read while this one is hashed and written.
@@ -36,9 +67,7 @@ std::string CopyHashed(SourceFile& source, TargetFile* target, const std::string
         return std::async(std::launch::async,
                           [&source, at, n, into] { return source.ReadAt(at, into, n); });
     };
-    Sha256 hash;
-    std::future<size_t> next;
-    if (size > 0) next = read(0, ChunkAt(0, size), buffers[0].get());
+    std::future<size_t> next = read(0, ChunkAt(0, size), buffers[0].get());
     for (uint64_t at = 0, i = 0; at < size; ++i) {
         const size_t want = ChunkAt(at, size);
         const size_t n = next.get();
@@ -56,17 +85,9 @@ std::string CopyHashed(SourceFile& source, TargetFile* target, const std::string
             hash.Update(chunk, n);
         }
         at += n;
-        job.done += n;
-        if (job.progress) job.progress(name, job.done, job.total);
+        Advance(job, name, n);
     }
-    if (source.Size() != size)
-        throw BackupError("файл " + source.Path() + " изменился во время чтения");
-    if (target && job.flushEach) {
-        target->Finish();
-    } else if (target) {
-        target->Close();
-    }
-    return hash.HexDigest();
+    return Finish(source, size, target, job, hash);
 }
 
 void CopyEach(size_t count, CopyJob& job, const std::function<void(size_t i, CopyJob& own)>& work) {

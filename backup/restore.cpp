@@ -2,10 +2,12 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unordered_set>
 
 #include "backup/backup.h"
 #include "backup/paths.h"
 #include "backup/table_files.h"
+#include "util/servise.h"
 
 namespace backup {
 
@@ -44,11 +46,14 @@ bool BackupKey(const std::string& name, const std::string& baseName,
 // The first file of the manifest that a backup never writes: anything but a table, an index or
 // memo file of a table in the same manifest, and the dictionary. Empty when there is none.
 std::string ForeignFile(const Manifest& m) {
+    std::unordered_set<std::string> stems;  // of the tables, upper-case
+    for (const ManifestEntry& e : m.files)
+        if (IsTableFileName(e.file)) stems.insert(UpperAscii(e.file.substr(0, e.file.size() - 4)));
     for (const ManifestEntry& e : m.files) {
         if (IsTableFileName(e.file) || EqualsNoCase(e.file, kDictionaryFile)) continue;
-        if (std::none_of(m.files.begin(), m.files.end(), [&](const ManifestEntry& table) {
-                return IsCompanionOf(e.file, table.file);
-            }))
+        const size_t dot = e.file.rfind('.');
+        const std::string stem = dot == std::string::npos ? e.file : e.file.substr(0, dot);
+        if (!stems.contains(UpperAscii(stem)) || !IsCompanionOf(e.file, stem + ".DBF"))
             return e.file;
     }
     return {};
