@@ -52,9 +52,13 @@ std::unique_ptr<DenseKeys> DenseKeys::Build(const KeyColumn& keys) {
         }
     }
     const uint64_t limit = std::min<uint64_t>(kMaxBits, n * kBitsPerKey + 4096);
+    // The lowest places go to the bytes that change from one key to the next: a text's last ones
+    // (ids count up in their last digits), a number's or a date's first (stored lowest byte
+    // first). Keys read in their order then probe neighbouring bits, not one cache line each.
     uint64_t place = 1;
     set->digits_.resize(varying.size());
-    for (size_t d = 0; d < varying.size(); ++d) {
+    for (size_t i = 0; i < varying.size(); ++i) {
+        const size_t d = keys.IsText() ? varying.size() - 1 - i : i;
         Digit& digit = set->digits_[d];
         digit.at = varying[d];
         uint64_t radix = 0;

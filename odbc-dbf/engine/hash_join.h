@@ -69,8 +69,10 @@ class KeyColumn {
     bool Dropped() const { return dropped_; }
     uint32_t Recno(size_t i) const { return recnos_[i]; }
     const std::vector<uint32_t>& Recnos() const { return recnos_; }
+    // Whether the keys are stored texts (and so no key can be NULL).
+    bool IsText() const { return column_.cls == ValueClass::Text && column_.type != 'L'; }
     // Whether every record given to Add() was added (no key can be NULL).
-    bool NeverNull() const { return column_.cls == ValueClass::Text && column_.type != 'L'; }
+    bool NeverNull() const { return IsText(); }
 
   private:
     bool MakeOther(const char* record, uint64_t* out) const;
