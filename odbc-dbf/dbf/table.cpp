@@ -321,6 +321,9 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos, int parts) {
     std::vector<size_t> done(static_cast<size_t>(parts), 0);
     std::vector<std::exception_ptr> errors(static_cast<size_t>(parts));
     std::atomic<bool> failed{false};
+    // A window's records lie fewer than this many records after its first (record numbers
+    // compare in 32 bits, offsets take two registers each in a 32-bit build).
+    const auto span = static_cast<uint32_t>((kWindowBytes + recordLength_ - 1) / recordLength_);
     InParts(recnos.size(), parts, [&](int part, size_t from, size_t to) {
         std::vector<uint64_t> offsets;
         try {
@@ -332,11 +335,11 @@ void Table::MarkDeleted(const std::vector<uint32_t>& recnos, int parts) {
                                               kStretchBytes * kStretchBytes;
             for (size_t at = from; at < to && !failed.load(std::memory_order_relaxed);) {
                 CheckInterrupt();
-                const uint64_t start = RecordOffset(recnos[at]);
-                offsets.clear();
+                const uint32_t start = recnos[at];
                 size_t j = at;
-                while (j < to && RecordOffset(recnos[j]) - start < kWindowBytes)
-                    offsets.push_back(RecordOffset(recnos[j++]));
+                while (j < to && recnos[j] - start < span) ++j;
+                offsets.resize(j - at);
+                for (size_t k = at; k < j; ++k) offsets[k - at] = RecordOffset(recnos[k]);
                 file_->SetBytes(offsets.data(), offsets.size(), '*');
                 done[static_cast<size_t>(part)] += j - at;
                 // The stretches before the last flag's are done with: later flags lie past it.

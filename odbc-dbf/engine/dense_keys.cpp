@@ -7,10 +7,8 @@ namespace dbf::engine {
 
 namespace {
 
-// A set small enough to sit in the caches beside the scan, and not much sparser than the keys.
-constexpr uint64_t kMaxBits = uint64_t{1} << 27;
+// Not much sparser than the keys.
 constexpr uint64_t kBitsPerKey = 64;
-constexpr size_t kMaxDigits = 24;
 
 }  // namespace
 
@@ -69,14 +67,12 @@ std::unique_ptr<DenseKeys> DenseKeys::Build(const KeyColumn& keys) {
         place *= radix;
         if (place > limit) return nullptr;
     }
-    set->bits_ = place;
-    set->set_.assign((place + 63) / 64, 0);
+    set->bits_ = static_cast<uint32_t>(place);
+    set->set_.assign((place + 31) / 32, 0);
     for (size_t i = 0; i < n; ++i) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(keys.Key(i));
-        uint64_t number = 0;
-        for (const Digit& d : set->digits_) number += d.value[bytes[d.at]];
-        uint64_t& word = set->set_[number / 64];
-        const uint64_t bit = uint64_t{1} << (number % 64);
+        const uint32_t number = set->NumberOf(reinterpret_cast<const unsigned char*>(keys.Key(i)));
+        uint32_t& word = set->set_[number / 32];
+        const uint32_t bit = uint32_t{1} << (number % 32);
         if ((word & bit) != 0) set->unique_ = false;
         word |= bit;
     }

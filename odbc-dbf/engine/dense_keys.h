@@ -49,25 +49,36 @@ class DenseKeys {
     bool Unique() const { return unique_; }
 
   private:
-    static constexpr uint32_t kAbsent = UINT32_MAX;  // a byte no key has there: never a member
+    // Numbers and words in 32 bits: a 32-bit build then tests a key with plain adds and one
+    // shift, where 64-bit ones take pairs of instructions and a register pair each.
+    static constexpr uint32_t kMaxBits = uint32_t{1} << 27;  // sits in the caches beside a scan
+    // A byte no key has there: never a member. Any sum holding one is kMaxBits or more, and even
+    // kMaxDigits of them stay below 2^32.
+    static constexpr uint32_t kAbsent = kMaxBits;
+    static constexpr size_t kMaxDigits = 24;
+    static_assert(uint64_t{kAbsent} * (kMaxDigits + 1) <= UINT32_MAX);
     struct Digit {
         size_t at = 0;        // byte of the packed key
         uint32_t value[256];  // the byte's digit times its place value, or kAbsent
     };
-    // Whether the number the digits make of the key's bytes is a member; the bytes every key has
-    // alike tested already.
-    bool HasNumberOf(const unsigned char* bytes) const {
-        uint64_t number = 0;
+    // The number the digits make of the key's bytes.
+    uint32_t NumberOf(const unsigned char* bytes) const {
+        uint32_t number = 0;
         for (const Digit& d : digits_) number += d.value[bytes[d.at]];
-        return number < bits_ && ((set_[number / 64] >> (number % 64)) & 1u) != 0;
+        return number;
+    }
+    // Whether that number is a member; the bytes every key has alike tested already.
+    bool HasNumberOf(const unsigned char* bytes) const {
+        const uint32_t number = NumberOf(bytes);
+        return number < bits_ && ((set_[number / 32] >> (number % 32)) & 1u) != 0;
     }
 
     size_t words_ = 0;
     std::vector<uint64_t> fixedMask_;   // per word: the bytes every key has alike
     std::vector<uint64_t> fixedBytes_;  // and what they hold
     std::vector<Digit> digits_;
-    uint64_t bits_ = 0;  // the product of the digits' radixes
-    std::vector<uint64_t> set_;
+    uint32_t bits_ = 0;  // the product of the digits' radixes
+    std::vector<uint32_t> set_;
     bool unique_ = true;
 };
 

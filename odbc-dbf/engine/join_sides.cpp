@@ -140,12 +140,16 @@ std::vector<uint32_t> JoinSides::DenseMatches() const {
         t.table->ScanChunks(
             [&](uint32_t first, uint32_t count, const char* rec) {
                 if (text) {
-                    const DenseKeys::TextProbe& probe = *text;
+                    // In locals: the filter's calls would have them read back from memory on
+                    // every record, and a 32-bit build has too few registers to spare.
+                    const DenseKeys::TextProbe probe = *text;
                     const uint32_t at = column.offset;
+                    const bool filtered = !filter.Empty();
+                    uint32_t* const o = out.get();
                     size_t m = n;
                     for (uint32_t i = 0; i < count; ++i, rec += length) {
-                        out[m] = first + i;
-                        m += *rec != '*' && filter.Passes(rec) &&
+                        o[m] = first + i;
+                        m += *rec != '*' && (!filtered || filter.Passes(rec)) &&
                              dense.ContainsText(probe, rec + at);
                     }
                     n = m;

@@ -82,6 +82,7 @@ TEST(DenseKeys, HoldsExactlyTheKeysOfTheSide) {
     const Case cases[] = {
         {"a member", some, true},
         {"a byte no key has at a varying place", some.substr(0, 5) + "a" + some.substr(6), false},
+        {"such a byte at every varying place", some.substr(0, 3) + "aaa" + some.substr(6), false},
         {"a byte where every key has a space", "x" + some.substr(1), false},
         {"in the trailing spaces", some.substr(0, 8) + "Z", false},
         {"trailing spaces cut", RightTrimmed(some), true},
