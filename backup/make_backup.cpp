@@ -156,6 +156,7 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
             groups.back().second = i + 1;
     }
     done.manifest.files.resize(sources.size());
+    std::vector<WrittenCopy> copies(sources.size());
     CopyEach(groups.size(), job, [&](size_t g, CopyJob& own) {
         std::unique_ptr<SourceFile> held;
         for (size_t i = groups[g].first; i < groups[g].second; ++i) {
@@ -165,14 +166,16 @@ BackupDone MakeBackup(const BackupRequest& request, const CopyProgress& progress
             ManifestEntry& e = done.manifest.files[i];
             e.file = s.name;
             e.size = source->Size();
-            e.sha256 = CopyHashed(*source, target.get(), s.name, own);
+            WrittenCopy& copy = copies[i];
+            copy.path = Join(done.folder, s.name);
+            copy.size = e.size;
+            e.sha256 = CopyHashed(*source, target.get(), s.name, own,
+                                  ChecksByChunks(e.size, total) ? &copy.chunks : nullptr);
+            copy.sha256 = e.sha256;
             KeepAccess(Join(base, s.name), Join(done.folder, s.name));
             if (s.table) held = std::move(source);
         }
     });
-    std::vector<std::pair<std::string, std::string>> copies;
-    for (const ManifestEntry& e : done.manifest.files)
-        copies.emplace_back(Join(done.folder, e.file), e.sha256);
     CheckCopies(ops, copies);
 
     {

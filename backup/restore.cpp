@@ -2,10 +2,12 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <unordered_set>
 
 #include "backup/backup.h"
 #include "backup/paths.h"
 #include "backup/table_files.h"
+#include "util/servise.h"
 
 namespace backup {
 
@@ -44,11 +46,14 @@ bool BackupKey(const std::string& name, const std::string& baseName,
 // The first file of the manifest that a backup never writes: anything but a table, an index or
 // memo file of a table in the same manifest, and the dictionary. Empty when there is none.
 std::string ForeignFile(const Manifest& m) {
+    std::unordered_set<std::string> stems;  // of the tables, upper-case
+    for (const ManifestEntry& e : m.files)
+        if (IsTableFileName(e.file)) stems.insert(UpperAscii(e.file.substr(0, e.file.size() - 4)));
     for (const ManifestEntry& e : m.files) {
         if (IsTableFileName(e.file) || EqualsNoCase(e.file, kDictionaryFile)) continue;
-        if (std::none_of(m.files.begin(), m.files.end(), [&](const ManifestEntry& table) {
-                return IsCompanionOf(e.file, table.file);
-            }))
+        const size_t dot = e.file.rfind('.');
+        const std::string stem = dot == std::string::npos ? e.file : e.file.substr(0, dot);
+        if (!stems.contains(UpperAscii(stem)) || !IsCompanionOf(e.file, stem + ".DBF"))
             return e.file;
     }
     return {};
@@ -82,13 +87,14 @@ struct TempFiles {
 // Reads a file of the backup, into target when given one, and raises BackupError unless it is
 // what the manifest says.
 void CopyChecked(FileOps& ops, const std::string& folder, const ManifestEntry& e,
-                 TargetFile* target, CopyJob& job) {
+                 TargetFile* target, CopyJob& job,
+                 std::vector<std::string>* chunkHashes = nullptr) {
     const std::string path = Join(folder, e.file);
     if (!IsFile(path)) throw BackupError("в резервной копии нет файла " + e.file);
     const std::unique_ptr<SourceFile> source = ops.Open(path, false);
     if (source->Size() != e.size)
         throw BackupError("файл " + e.file + " резервной копии другого размера, чем в манифесте");
-    if (CopyHashed(*source, target, e.file, job) != e.sha256)
+    if (CopyHashed(*source, target, e.file, job, chunkHashes) != e.sha256)
         throw BackupError("файл " + e.file + " резервной копии поврежден: SHA-256 не совпадает");
 }
 
@@ -233,18 +239,21 @@ RestoreOutcome RestoreBackup(const std::string& folder, const Manifest& manifest
                               Megabytes(free));
         // A few files at once: hashing them one after another takes longer than the disk.
         temps.paths.resize(manifest.files.size());
+        std::vector<WrittenCopy> copies(manifest.files.size());
         CopyEach(manifest.files.size(), job, [&](size_t i, CopyJob& own) {
+            const ManifestEntry& e = manifest.files[i];
             const std::unique_ptr<TargetFile> copy =
                 CreateTempBeside(ops, targets[i], temps.paths[i]);
-            CopyChecked(ops, folder, manifest.files[i], copy.get(), own);
+            CopyChecked(ops, folder, e, copy.get(), own,
+                        ChecksByChunks(e.size, job.total) ? &copies[i].chunks : nullptr);
+            copies[i].path = temps.paths[i];
+            copies[i].sha256 = e.sha256;
+            copies[i].size = e.size;
             // The file put back has the access of the one it replaces, or of the base's file
             // when the backup was made.
             KeepAccess(IsFile(targets[i]) ? targets[i] : Join(folder, manifest.files[i].file),
                        temps.paths[i]);
         });
-        std::vector<std::pair<std::string, std::string>> copies;
-        for (size_t i = 0; i < temps.paths.size(); ++i)
-            copies.emplace_back(temps.paths[i], manifest.files[i].sha256);
         CheckCopies(ops, copies);
         // A program may have opened a table while the copies were written. Held from here on
         // where a held file can be renamed over; on Windows the hold would refuse the rename.

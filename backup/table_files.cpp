@@ -1,5 +1,6 @@
 #include "backup/table_files.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <set>
@@ -52,6 +53,14 @@ bool IsCompanionOf(const std::string& name, const std::string& tableFile) {
 std::vector<TableFiles> FindTableFiles(const std::string& baseDir,
                                        const std::vector<std::string>& tables) {
     const std::vector<std::string> names = FileNames(baseDir);
+    // By upper-case name, each with its places in the listing: a folder of thousands of files
+    // is looked up, not scanned, for each table.
+    std::unordered_map<std::string, std::vector<size_t>> byUpper;
+    for (size_t i = 0; i < names.size(); ++i) byUpper[UpperAscii(names[i])].push_back(i);
+    auto places = [&](const std::string& upper) -> const std::vector<size_t>* {
+        const auto it = byUpper.find(upper);
+        return it == byUpper.end() ? nullptr : &it->second;
+    };
     std::vector<TableFiles> result;
     std::set<std::string> seen;
     for (const std::string& table : tables) {
@@ -59,12 +68,13 @@ std::vector<TableFiles> FindTableFiles(const std::string& baseDir,
         if (!seen.insert(stem).second) continue;
         TableFiles t;
         t.table = table;
-        for (const std::string& name : names) {
-            const std::string upper = UpperAscii(name);
-            if (upper == stem + ".DBF") t.dbf = name;
-            for (const char* ext : kCompanions)
-                if (upper == stem + ext) t.more.push_back(name);
-        }
+        if (const auto* dbf = places(stem + ".DBF")) t.dbf = names[dbf->back()];
+        std::vector<size_t> more;  // in the listing's order
+        for (const char* ext : kCompanions)
+            if (const auto* found = places(stem + ext))
+                more.insert(more.end(), found->begin(), found->end());
+        std::sort(more.begin(), more.end());
+        for (const size_t i : more) t.more.push_back(names[i]);
         result.push_back(std::move(t));
     }
     return result;

@@ -4,9 +4,10 @@
 # same base each time, the Linux program through unixODBC and libdbfodbc.so, the installed 64-bit
 # kelvarnost-cli.exe through Wine 10's odbc32 and dbfodbc.dll (and the 32-bit one through the
 # x86 DLL). The sides take turns going first, round after round; prints each round, then
-# min/median/max of the purge, the program's start on a base of a few kilobytes and the analysis
-# alone (reads only), and per round the ratio Windows / Linux, also less each side's median
-# start. Needs root (the Wine 10 root of .ci/wine10-root).
+# min/median/max of the purge, the start (the purge of a fresh copy of a base of a few kilobytes:
+# the program's start and what each statement and each table costs whatever its size) and the
+# analysis alone (reads only), and per round the ratio Windows / Linux, also less each side's
+# median start. Needs root (the Wine 10 root of .ci/wine10-root).
 #
 #   tools/bench_windows.sh [SCALE] [RUNS]
 #
@@ -46,8 +47,8 @@ wine() { wine10_run "$root" "$inner" wine "$@"; }
 
 echo "Generating the base (scale $scale) and a small one ..."
 "$gen" "$work/pristine" --scale "$scale" >/dev/null
-"$gen" "$work/tiny" --scale 1 >/dev/null
-mkdir -p "$work/base" "$work/odbc"
+"$gen" "$work/tiny-pristine" --scale 1 >/dev/null
+mkdir -p "$work/base" "$work/tiny" "$work/odbc"
 eval "$(bash "$top/odbc-dbf/register-odbc.sh" "$work/odbc" "$work/base" BenchLinux "$driver")"
 eval "$(bash "$top/odbc-dbf/register-odbc.sh" "$work/odbc" "$work/tiny" BenchLinuxTiny "$driver")"
 export ODBCSYSINI ODBCINI
@@ -85,19 +86,20 @@ timed() {
   t1=$(date +%s.%N)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
 }
-fresh() {
-  rm -rf "$work/base"
-  cp -r "$work/pristine" "$work/base"
+fresh() {  # folder pristine: a copy to purge, in the page cache
+  rm -rf "$work/$1"
+  cp -r "$work/$2" "$work/$1"
   sync
-  cat "$work/base"/* >/dev/null
+  cat "$work/$1"/* >/dev/null
 }
 # side dsn command...: `clean --registers` purges; `analyze` only reads.
 linux() { "$cli" --settings "$work/$1.ini" "${@:2}"; }
 win64() { wine "$pf\\kelvarnost-cli.exe" --settings "$winwork\\$1.ini" "${@:2}"; }
 win32() { wine "$winwork\\kelvarnost-cli32.exe" --settings "$winwork\\$1.ini" "${@:2}"; }
 
-# One round: each side purges a fresh copy, reads it through (the analysis) and purges the small
-# base, the sides taking turns going first from round to round.
+# One round: each side purges a fresh copy, reads it through (the analysis) and purges a fresh
+# copy of the small base (a purged one would spare it the marks and syncs of every table), the
+# sides taking turns going first from round to round.
 sides=(linux win64 win32)
 declare -A big tiny
 big=([linux]=BenchLinux [win64]=Kelvarnost [win32]=BenchX86)
@@ -109,9 +111,10 @@ for round in $(seq "$runs"); do
   order=("${sides[@]:shift_by}" "${sides[@]:0:shift_by}")
   line="round $round:"
   for side in "${order[@]}"; do
-    fresh
+    fresh base pristine
     p=$(timed "$side" "${big[$side]}" clean --registers)
     a=$(timed "$side" "${big[$side]}" analyze)
+    fresh tiny tiny-pristine
     t=$(timed "$side" "${tiny[$side]}" clean --registers)
     purge[$side]+="$p " analysis[$side]+="$a " start[$side]+="$t "
     line+=" $side purge $p analyze $a start $t;"

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "dbf/chunk_buffer.h"
+#include "dbf/slim_lock_win.h"
 
 namespace dbf {
 
@@ -12,7 +13,7 @@ namespace {
 constexpr size_t kKept = 16;
 
 struct Spare {
-    std::mutex lock;
+    SlimLock lock;
     std::vector<std::pair<size_t, std::unique_ptr<char[]>>> buffers;
 };
 
@@ -26,7 +27,7 @@ Spare& Kept() {
 ChunkBuffer::ChunkBuffer(size_t bytes) : size_(bytes) {
     {
         Spare& spare = Kept();
-        const std::lock_guard<std::mutex> hold(spare.lock);
+        const std::lock_guard<SlimLock> hold(spare.lock);
         for (auto it = spare.buffers.rbegin(); it != spare.buffers.rend(); ++it)
             if (it->first >= bytes) {
                 size_ = it->first;
@@ -40,7 +41,7 @@ ChunkBuffer::ChunkBuffer(size_t bytes) : size_(bytes) {
 
 ChunkBuffer::~ChunkBuffer() {
     Spare& spare = Kept();
-    const std::lock_guard<std::mutex> hold(spare.lock);
+    const std::lock_guard<SlimLock> hold(spare.lock);
     if (spare.buffers.size() < kKept) spare.buffers.emplace_back(size_, std::move(data_));
 }
 

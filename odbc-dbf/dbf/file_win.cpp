@@ -14,6 +14,7 @@
 
 #include "dbf/file.h"
 #include "dbf/path_win.h"
+#include "dbf/slim_lock_win.h"
 #include "error/error.h"
 
 namespace dbf {
@@ -38,16 +39,16 @@ OVERLAPPED At(uint64_t offset) {
 // half a millisecond a call, and every statement opens its tables anew; the files of one folder
 // lie on its volume.
 uint64_t FolderVolumeSerial(HANDLE file, const std::wstring& folder) {
-    static std::mutex lock;
+    static SlimLock lock;
     static std::map<std::wstring, uint64_t> serials;
     {
-        const std::lock_guard<std::mutex> hold(lock);
+        const std::lock_guard<SlimLock> hold(lock);
         if (auto it = serials.find(folder); it != serials.end()) return it->second;
     }
     DWORD serial = 0;
     if (!::GetVolumeInformationByHandleW(file, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
         return 0;  // not cached: the next file asks again
-    const std::lock_guard<std::mutex> hold(lock);
+    const std::lock_guard<SlimLock> hold(lock);
     serials.emplace(folder, serial);
     return serial;
 }
@@ -227,7 +228,7 @@ class WinFile final : public File {
     // The whole file mapped once for the flags of a statement, whose parts set them from several
     // threads. Null when it cannot be mapped whole, or `end` lies past the view.
     char* WholeView(uint64_t end) {
-        const std::lock_guard<std::mutex> hold(viewLock_);
+        const std::lock_guard<SlimLock> hold(viewLock_);
         if (view_) return end <= viewLength_ ? view_ : nullptr;
         const uint64_t size = Size();
         if (size < end || size > SIZE_MAX) return nullptr;
@@ -245,7 +246,7 @@ class WinFile final : public File {
     }
     // False, with the system's error kept, when the view's pages could not be written.
     bool Unmap() {
-        const std::lock_guard<std::mutex> hold(viewLock_);
+        const std::lock_guard<SlimLock> hold(viewLock_);
         if (!view_) return true;
         const bool flushed = ::FlushViewOfFile(view_, 0);
         const DWORD error = ::GetLastError();
@@ -266,7 +267,7 @@ class WinFile final : public File {
     std::wstring folder_;  // the folder's path as opened, with its trailing backslash
     bool inUse_ = false;
     std::string name_;
-    std::mutex viewLock_;
+    SlimLock viewLock_;
     HANDLE mapping_ = nullptr;
     char* view_ = nullptr;
     size_t viewLength_ = 0;

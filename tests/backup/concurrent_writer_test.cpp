@@ -34,10 +34,11 @@ void Meddle(const std::string& path, uint64_t offset) {
 
 // The system's operations, with a writer let in once: right after the first read of a file
 // named `readName` (at a byte that read already took), or just before the flush of a file whose
-// name begins with `flushName`.
+// name begins with `flushName` (at `flushAt`).
 class MeddlingOps final : public FileOps {
   public:
     std::string readName, flushName;
+    uint64_t flushAt = 100;
 
     std::unique_ptr<SourceFile> Open(const std::string& path, bool hold) override {
         return std::make_unique<Source>(real_.Open(path, hold), *this);
@@ -50,7 +51,7 @@ class MeddlingOps final : public FileOps {
             // The copies are flushed from a few threads at once.
             const std::lock_guard<std::mutex> hold(flushes_);
             if (!flushName.empty() && NameOf(path).rfind(flushName, 0) == 0) {
-                Meddle(path, 100);
+                Meddle(path, flushAt);
                 flushName.clear();
             }
         }
@@ -115,26 +116,33 @@ TEST(ConcurrentWriter, ARestorePutsBackTheBytesItChecked) {
 }
 
 // A copy changed after it was written is caught before anything relies on it: no backup is
-// reported (so no purge follows), no file of the base is replaced.
+// reported (so no purge follows), no file of the base is replaced. The journal is most of the
+// bytes, so its copy is checked chunk by chunk: a change in its first or a later chunk.
 TEST(ConcurrentWriter, ACopyChangedAfterItWasWrittenFailsTheWhole) {
-    SmallBase b;
-    const auto original = Files(b.base.Path());
-    {
+    for (const uint64_t at : {uint64_t{100}, uint64_t{1200} * 1024}) {
+        SCOPED_TRACE("changed at " + std::to_string(at));
+        SmallBase b;
+        const auto original = Files(b.base.Path());
+        {
+            MeddlingOps ops;
+            ops.flushName = "1SJOURN.DBF";
+            ops.flushAt = at;
+            EXPECT_THROW(backup::MakeBackup(b.Request(), {}, ops), backup::BackupError);
+            EXPECT_TRUE(!fs::exists(b.copies) || fs::is_empty(b.copies));
+            EXPECT_EQ(Files(b.base.Path()), original);
+        }
+        const auto done = backup::MakeBackup(b.Request());
+        b.Purge(done.manifest);
+        const auto purged = Files(b.base.Path());
         MeddlingOps ops;
-        ops.flushName = "1SJOURN.DBF";
-        EXPECT_THROW(backup::MakeBackup(b.Request(), {}, ops), backup::BackupError);
-        EXPECT_TRUE(!fs::exists(b.copies) || fs::is_empty(b.copies));
-        EXPECT_EQ(Files(b.base.Path()), original);
+        ops.flushName = "1SJOURN.DBF.kelvarnost-";
+        ops.flushAt = at;
+        const auto outcome =
+            backup::RestoreBackup(done.folder, done.manifest, b.base.Path(), {}, ops);
+        EXPECT_NE(outcome.error.find("не совпадает"), std::string::npos) << outcome.error;
+        EXPECT_TRUE(outcome.restored.empty());
+        EXPECT_EQ(Files(b.base.Path()), purged);
     }
-    const auto done = backup::MakeBackup(b.Request());
-    b.Purge(done.manifest);
-    const auto purged = Files(b.base.Path());
-    MeddlingOps ops;
-    ops.flushName = "1SJOURN.DBF.kelvarnost-";
-    const auto outcome = backup::RestoreBackup(done.folder, done.manifest, b.base.Path(), {}, ops);
-    EXPECT_NE(outcome.error, "");
-    EXPECT_TRUE(outcome.restored.empty());
-    EXPECT_EQ(Files(b.base.Path()), purged);
 }
 
 }  // namespace

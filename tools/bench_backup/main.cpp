@@ -8,9 +8,11 @@
 //   - a restore of that backup against copying its files back over the base's with one fsync
 //     each.
 // The two sides of each pair run back to back, in turns first, so that a busy machine's load
-// falls on both. Prints each round, then min / median / max of every side and of the rounds'
-// ratios, with the load average. The targets: a backup and a restore at most 1.3 times the copy.
+// falls on both. Prints each round (with the system time of the sides run in this process),
+// then min / median / max of every side and of the rounds' ratios, with the load average. The
+// targets: a backup and a restore at most 1.3 times the copy.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,10 +37,21 @@ double Seconds(const std::chrono::steady_clock::time_point& since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-double Timed(const std::function<void()>& f) {
+double SystemSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_stime.tv_sec) + static_cast<double>(u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall time of f; with sys, the kernel's time on the process's behalf meanwhile, which tells a
+// round slowed in the kernel (fresh pages for the page cache, the journal) from one short of CPU.
+double Timed(const std::function<void()>& f, double* sys = nullptr) {
+    const double s = SystemSeconds();
     const auto t = std::chrono::steady_clock::now();
     f();
-    return Seconds(t);
+    const double wall = Seconds(t);
+    if (sys) *sys = SystemSeconds() - s;
+    return wall;
 }
 
 struct Stats {
@@ -172,17 +185,17 @@ int main(int argc, char** argv) {
         auto makeBackup = [&] {
             done = backup::MakeBackup({base.string(), tables, copies.string(), 0});
         };
-        double tCp = 0, tFl = 0, tBk = 0;
+        double tCp = 0, tFl = 0, tBk = 0, sFl = 0, sBk = 0;
         if (ownFirst) {
-            tBk = Timed(makeBackup);
+            tBk = Timed(makeBackup, &sBk);
             ::sync();
         }
-        tFl = Timed(copyFlushed);
+        tFl = Timed(copyFlushed, &sFl);
         ::sync();
         tCp = Timed(cpSync);
         ::sync();
         if (!ownFirst) {
-            tBk = Timed(makeBackup);
+            tBk = Timed(makeBackup, &sBk);
             ::sync();
         }
         cp.push_back(tCp);
@@ -196,15 +209,15 @@ int main(int argc, char** argv) {
             error = backup::RestoreBackup(done.folder, done.manifest, base.string()).error;
         };
         auto copyBack = [&] { CopyFlushed(names, done.folder, base); };
-        double tBack = 0, tRs = 0;
+        double tBack = 0, tRs = 0, sBack = 0, sRs = 0;
         if (ownFirst) {
-            tRs = Timed(restore);
+            tRs = Timed(restore, &sRs);
             ::sync();
-            tBack = Timed(copyBack);
+            tBack = Timed(copyBack, &sBack);
         } else {
-            tBack = Timed(copyBack);
+            tBack = Timed(copyBack, &sBack);
             ::sync();
-            tRs = Timed(restore);
+            tRs = Timed(restore, &sRs);
         }
         ::sync();
         if (!error.empty()) {
@@ -215,9 +228,9 @@ int main(int argc, char** argv) {
         rs.push_back(tRs);
         restoreRatios.push_back(tRs / tBack);
         std::printf(
-            "round %d: copy+fsync %.3f s, cp+sync %.3f s, backup %.3f s; "
-            "copy back+fsync %.3f s, restore %.3f s; load %s\n",
-            r + 1, tFl, tCp, tBk, tBack, tRs, Load().c_str());
+            "round %d: copy+fsync %.3f s (sys %.3f), cp+sync %.3f s, backup %.3f s (sys %.3f); "
+            "copy back+fsync %.3f s (sys %.3f), restore %.3f s (sys %.3f); load %s\n",
+            r + 1, tFl, sFl, tCp, tBk, sBk, tBack, sBack, tRs, sRs, Load().c_str());
     }
     std::printf("%d rounds, %.1f MB in %zu files (load at the end %s):\n", rounds,
                 bytes / 1048576.0, names.size(), Load().c_str());
