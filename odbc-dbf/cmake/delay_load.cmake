@@ -1,4 +1,4 @@
-# kelvarnost_delay_load(TARGET DLL FUNCTION...): TARGET loads DLL at its first call into it instead
+# mingw_delay_load(TARGET DLL FUNCTION...): TARGET loads DLL at its first call into it instead
 # of at start. A start that loads user32 (shell32 and ole32 bring it) pays for the window station
 # and the fonts, 20-30 ms under Wine, even in a program that never opens a window.
 #
@@ -6,7 +6,8 @@
 # search folder of TARGET's own puts it ahead of MinGW's library of the same name, so every -lDLL of
 # TARGET's link takes it. A function of DLL not listed fails the link (an undefined __imp_ symbol).
 # A no-op outside MinGW.
-function(kelvarnost_delay_load target dll)
+include_guard(GLOBAL)
+function(mingw_delay_load target dll)
     if(NOT MINGW)
         return()
     endif()
@@ -20,7 +21,7 @@ function(kelvarnost_delay_load target dll)
     foreach(f IN LISTS functions)
         string(REGEX MATCH " T (_?(${f}(@[0-9]+)?))\n" found "${symbols}")
         if(NOT found)
-            message(FATAL_ERROR "kelvarnost_delay_load: ${dll} has no function ${f}")
+            message(FATAL_ERROR "mingw_delay_load: ${dll} has no function ${f}")
         endif()
         string(APPEND def "${CMAKE_MATCH_2}\n")
         # The stub the delay slot starts at: i686's ld drops an import stub that no symbol
