@@ -189,7 +189,9 @@ class AnalysisRun {
     }
 
     // Second pass: the document list, in the form the check box asks for at each table.
+    // The list's report lines are written together at its end (or at a stop).
     void ListDocuments() {
+        ReportBatch batch(s_.report());
         Write("Загрузка документов");
         int32_t added = 0;
         for (size_t j = 0; j < result_.tables.size(); ++j) {
@@ -214,11 +216,13 @@ class AnalysisRun {
         else
             Write("Нет документов ");
         Write("");
+        batch.End();
         bars_.ProgressAdvance("Готово", 0, false, false);
         bars_.ProgressRemove(0);
     }
 
     void ListSystemTables() {
+        ReportBatch batch(s_.report());
         Write("");
         Write("Добавим системные таблицы");
         for (const SystemTable& t : kSystemTables) {
@@ -228,6 +232,7 @@ class AnalysisRun {
             ui_.ListAddItem(CheckList::SystemTables, line);
             Write(line);
         }
+        batch.End();
     }
 
     // Esc ends the run at the next table; the lists keep what was read.

@@ -9,6 +9,7 @@
 
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "connection/connection.h"
 #include "platform/clock.h"
 #include "report/prs.h"
+#include "report/report.h"
 #include "session/session.h"
 #include "settings/keys.h"
 #include "util/servise.h"
@@ -123,6 +125,13 @@ class CleaningRun {
 
     void Status(const std::string& message, const std::string& mark) {
         Step([&] { s_.ShowStatus(message, mark); });
+    }
+
+    // Status lines with no work between them: the report's in one write.
+    void Statuses(std::initializer_list<std::string> messages) {
+        ReportBatch batch(s_.report());
+        for (const std::string& message : messages) Status(message, "");
+        Step([&] { batch.End(); });
     }
 
     // Records the statement and shows its status line, when it has one.
@@ -294,10 +303,7 @@ class CleaningRun {
 
     void DocumentsDone() {
         Progress("Чистим системные таблицы");
-        Status("Очищены таблицы документов", "");
-        Status("", "");
-        Status("Чистим системные таблицы", "");
-        Status("", "");
+        Statuses({"Очищены таблицы документов", "", "Чистим системные таблицы", ""});
     }
 
     bool Registers() {
@@ -309,9 +315,7 @@ class CleaningRun {
             Send(Phase::Registers, StatementKind::Totals, G,
                  [&](Verb v) { return cleaning::TotalsStatement(G, D, v); });
         }
-        Status("", "");
-        Status("Очищены итоги регистров до " + D, "");
-        Status("", "");
+        Statuses({"", "Очищены итоги регистров до " + D, ""});
 
         for (const std::string& A : plan_.movements) {
             if (Stop(Phase::Registers)) return false;
@@ -319,9 +323,7 @@ class CleaningRun {
             Send(Phase::Registers, StatementKind::Movements, A,
                  [&](Verb v) { return cleaning::MovementsStatement(A, plan_.kept, D, v); });
         }
-        Status("", "");
-        Status("Очищены движения регистров", "");
-        Status("", "");
+        Statuses({"", "Очищены движения регистров", ""});
         Progress("Очищены регистры");
         return true;
     }

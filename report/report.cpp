@@ -68,7 +68,42 @@ void Report::WriteReport(const std::string& Text, bool Plain, bool RuleAfter) {
     if (RuleAfter)
         text +=
             "     " + std::string(kLineEnd) + std::string(ruleWidth_, '_') + kLineEnd + kLineEnd;
-    AppendText(ReportPath(), text);
+    if (batchDepth_ == 0) {
+        AppendText(ReportPath(), text);
+        return;
+    }
+    // Each line goes to the file it would have gone to unbatched.
+    if (!pending_.empty() && pendingPath_ != ReportPath()) {
+        AppendText(pendingPath_, pending_);
+        pending_.clear();
+    }
+    pendingPath_ = ReportPath();
+    pending_ += text;
+}
+
+void Report::BeginBatch() {
+    ++batchDepth_;
+}
+
+void Report::EndBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0 || pending_.empty()) return;
+    const std::string text = std::move(pending_);
+    pending_.clear();
+    AppendText(pendingPath_, text);
+}
+
+ReportBatch::~ReportBatch() {
+    if (ended_) return;
+    try {
+        report_.EndBatch();
+    } catch (...) {
+    }
+}
+
+void ReportBatch::End() {
+    if (ended_) return;
+    ended_ = true;
+    report_.EndBatch();
 }
 
 std::string Report::RefuseReportLink() {
@@ -80,6 +115,7 @@ std::string Report::RefuseReportLink() {
 
 void Report::ResetReport() {
     appDir_ = ApplicationDirectory();
+    pending_.clear();  // lines of a batch would have been in the file emptied
     if (Disabled()) return;
     try {
         TruncateFile(ReportPath());

@@ -37,6 +37,13 @@ class Report {
     // through a link) and returns the file's path; otherwise empty.
     std::string RefuseReportLink();
 
+    // The lines written between the two go to the file in one append at EndBatch, for runs of
+    // lines with no work between them: one open of the file for all (three trips to the Wine
+    // server each). Batches nest; the outermost end writes. EndBatch's failures raise
+    // TextFileError, as WriteReport's.
+    void BeginBatch();
+    void EndBatch();
+
     const std::string& AppDir() const { return appDir_; }  // recomputed by each call on entry
     int32_t WriteCount() const { return writeCount_; }     // calls that got past the off/empty test
     int32_t RuleWidth() const { return ruleWidth_; }       // characters of the header's title line
@@ -51,4 +58,22 @@ class Report {
     std::string appDir_;
     int32_t writeCount_ = 0;
     int32_t ruleWidth_ = 0;
+    int32_t batchDepth_ = 0;
+    std::string pending_;  // the batch's text, with the path it goes to
+    std::string pendingPath_;
+};
+
+// A batch for a scope: ended by End(), or, when the scope is left by a return or an exception,
+// by the destructor, which swallows a failure to write.
+class ReportBatch {
+  public:
+    explicit ReportBatch(Report& report) : report_(report) { report_.BeginBatch(); }
+    ~ReportBatch();
+    ReportBatch(const ReportBatch&) = delete;
+    ReportBatch& operator=(const ReportBatch&) = delete;
+    void End();
+
+  private:
+    Report& report_;
+    bool ended_ = false;
 };

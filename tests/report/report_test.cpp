@@ -90,6 +90,50 @@ TEST_F(ReportTest, OffOrNamelessReportTouchesNothing) {
     }
 }
 
+TEST_F(ReportTest, BatchedLinesReachTheFileInOneWriteAtTheOutermostEnd) {
+    report.WriteReport("a", true, false);
+    {
+        ReportBatch outer(report);
+        report.WriteReport("b", true, false);
+        {
+            ReportBatch inner(report);
+            report.WriteReport("c", false, true);
+            inner.End();
+        }
+        EXPECT_EQ(Contents(), kHeader + "          a\r\n");  // nothing of the batch yet
+        report.WriteReport("d", true, false);
+        // Left without End(), as by a return: the destructor writes.
+    }
+    EXPECT_EQ(Contents(), kHeader + "          a\r\n          b\r\n          14:03:27 :: c\r\n" +
+                              "     \r\n" + std::string(56, '_') + "\r\n\r\n          d\r\n");
+    EXPECT_EQ(report.WriteCount(), 4);
+
+    // Unbatched again: each line goes out at once.
+    report.WriteReport("e", true, false);
+    EXPECT_TRUE(Contents().ends_with("          d\r\n          e\r\n"));
+}
+
+TEST_F(ReportTest, BatchFailureReachesEndButNotTheDestructor) {
+    report.ReportFile = "no/such/folder/r.log";
+    {
+        ReportBatch batch(report);
+        EXPECT_NO_THROW(report.WriteReport("x", true, false));
+        EXPECT_THROW(batch.End(), TextFileError);
+    }
+    EXPECT_NO_THROW({
+        ReportBatch batch(report);
+        report.WriteReport("y", true, false);
+    });
+    // A batch ended by a failure leaves nothing behind for the next one.
+    report.ReportFile = "Kelvarnost.log";
+    {
+        ReportBatch batch(report);
+        report.WriteReport("z", true, false);
+        batch.End();
+    }
+    EXPECT_EQ(Contents(), "          z\r\n");  // the header went with the first, lost line
+}
+
 TEST_F(ReportTest, VersionPadsButNeverCuts) {
     EXPECT_EQ(ReportVersionText("Kelvarnost", {1, 0, 12}), "Kelvarnost v.1.00.012");
     EXPECT_EQ(ReportVersionText("Kelvarnost", {1, 10, 1234}), "Kelvarnost v.1.10.1234");
