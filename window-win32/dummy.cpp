@@ -409,6 +409,23 @@ std::string PickFolder(HWND owner, const std::string& start,
     return got ? WideToUtf8(path) : std::string();
 }
 
+// A warning question over the window, Cancel by default; the caller adds its own flags.
+template <size_t N>
+TASKDIALOGCONFIG WarningQuestion(HWND owner, const std::wstring& title, const std::wstring& text,
+                                 const TASKDIALOG_BUTTON (&buttons)[N]) {
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof config;
+    config.hwndParent = owner;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszContent = text.c_str();
+    config.cButtons = UINT(N);
+    config.pButtons = buttons;
+    config.nDefaultButton = Dummy::kCancelId;
+    return config;
+}
+
 }  // namespace
 
 window::PurgeChoice Dummy::AskPurge(window::PurgeQuestion& q) {
@@ -421,17 +438,8 @@ window::PurgeChoice Dummy::AskPurge(window::PurgeQuestion& q) {
                                              {kPreviewId, preview.c_str()},
                                              {kBrowseId, browse.c_str()},
                                              {kCancelId, cancel.c_str()}};
-        TASKDIALOGCONFIG config{};
-        config.cbSize = sizeof config;
-        config.hwndParent = hwnd_;
-        config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW |
-                         (q.backup ? TDF_VERIFICATION_FLAG_CHECKED : 0);
-        config.pszWindowTitle = title.c_str();
-        config.pszMainIcon = TD_WARNING_ICON;
-        config.pszContent = text.c_str();
-        config.cButtons = UINT(std::size(buttons));
-        config.pButtons = buttons;
-        config.nDefaultButton = kCancelId;
+        TASKDIALOGCONFIG config = WarningQuestion(hwnd_, title, text, buttons);
+        if (q.backup) config.dwFlags |= TDF_VERIFICATION_FLAG_CHECKED;
         config.pszVerificationText = box.c_str();
         int clicked = 0;
         BOOL ticked = q.backup ? TRUE : FALSE;
@@ -461,16 +469,7 @@ bool Dummy::AskRestore(const window::RestoreQuestion& q) {
     const std::wstring restore = W(window::kRestoreButton), cancel = W(window::kCancelButton);
     const TASKDIALOG_BUTTON buttons[] = {{kRestoreId, restore.c_str()},
                                          {kCancelId, cancel.c_str()}};
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.hwndParent = hwnd_;
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
-    config.pszWindowTitle = title.c_str();
-    config.pszMainIcon = TD_WARNING_ICON;
-    config.pszContent = text.c_str();
-    config.cButtons = UINT(std::size(buttons));
-    config.pButtons = buttons;
-    config.nDefaultButton = kCancelId;
+    const TASKDIALOGCONFIG config = WarningQuestion(hwnd_, title, text, buttons);
     int clicked = 0;
     // No dialog, no restore.
     if (FAILED(TaskDialogIndirect(&config, &clicked, nullptr, nullptr))) return false;
